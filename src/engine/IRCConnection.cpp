@@ -1,0 +1,395 @@
+#include "IRCConnection.h"
+
+#include "IRCParser.h"
+#include "SleepInhibitor.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <limits>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+Q_LOGGING_CATEGORY(lcEngine, "velmora.engine")
+
+namespace {
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+constexpr int MaxNickLength = 30;
+constexpr qint64 ReadBufferBytes = 64 * 1024;
+}
+
+IRCConnection::IRCConnection(QObject *parent)
+    : QObject(parent)
+    , m_keepAliveTimer(new QTimer(this))
+    , m_sleepInhibitor(new SleepInhibitor(this))
+{
+    connect(m_keepAliveTimer, &QTimer::timeout, this, &IRCConnection::checkKeepAlive);
+    // Made first, so the engine knows its own nick before any other receiver hears of a change.
+    connect(this, &IRCConnection::nickChanged, this, &IRCConnection::trackOwnNick);
+}
+
+IRCConnection::~IRCConnection()
+{
+    disconnectFromServer();
+    if (m_socket)
+        disconnect(m_socket, nullptr, this, nullptr);
+}
+
+void IRCConnection::connectToServer(const QString &host, quint16 port, const QString &nick,
+                                    const QString &realName, bool ssl)
+{
+    m_host = host;
+    m_port = port;
+    m_realName = realName;
+    m_registered = false;
+    m_receiveBuffer.clear();
+    m_discardingLongLine = false;
+    ++m_generation;
+
+    generateNickAlternatives(nick, m_serverConfig.altNick);
+    m_nick = m_nickAlternatives.constFirst();
+    m_nickIndex = 0;
+
+    dropSocket();
+
+    if (ssl) {
+        auto *socket = new QSslSocket(this);
+        m_socket = socket;
+        // Registration waits for a verified peer, not for the TCP handshake.
+        connect(socket, &QSslSocket::encrypted, this, &IRCConnection::onConnected);
+        socket->connectToHostEncrypted(host, port, QIODevice::ReadWrite,
+                                       QAbstractSocket::AnyIPProtocol);
+    } else {
+        m_socket = new QTcpSocket(this);
+        connect(m_socket, &QTcpSocket::connected, this, &IRCConnection::onConnected);
+        m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    }
+    // Bounded reads keep memory flat when the GUI thread falls behind a fast server.
+    m_socket->setReadBufferSize(ReadBufferBytes);
+    connect(m_socket, &QTcpSocket::disconnected, this, &IRCConnection::onDisconnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &IRCConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &IRCConnection::onError);
+}
+
+// The old socket says nothing more to this engine; if it was live, its end is
+// reported now, before the new socket can report that it is connected.
+void IRCConnection::dropSocket()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *old = m_socket;
+    m_socket = nullptr;
+    const bool wasConnected = old->state() == QAbstractSocket::ConnectedState;
+    disconnect(old, nullptr, this, nullptr);
+    old->abort();
+    old->deleteLater();
+    if (wasConnected) {
+        m_keepAliveTimer->stop();
+        enableSleep();
+        emit disconnected();
+    }
+}
+
+void IRCConnection::disconnectFromServer()
+{
+    if (isConnected()) {
+        m_socket->write(QByteArrayLiteral("QUIT :Velmora leaving\r\n"));
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+    }
+    m_keepAliveTimer->stop();
+    enableSleep();
+}
+
+bool IRCConnection::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void IRCConnection::onConnected()
+{
+    configureSocketKeepAlive();
+    m_lastActivity.restart();
+    m_pingPending = false;
+    m_keepAliveTimer->start(m_keepAliveCheckMs);
+    disableSleep();
+    sendRaw(QStringLiteral("NICK ") + m_nick);
+    sendRaw(QStringLiteral("USER ") + m_nick + QStringLiteral(" 0 * :") + m_realName);
+    emit connected();
+}
+
+void IRCConnection::onDisconnected()
+{
+    m_keepAliveTimer->stop();
+    enableSleep();
+    emit disconnected();
+}
+
+void IRCConnection::onError(QAbstractSocket::SocketError)
+{
+    if (m_socket)
+        emit errorOccurred(m_socket->errorString());
+}
+
+void IRCConnection::onReadyRead()
+{
+    m_lastActivity.restart();
+    m_pingPending = false;
+    m_receiveBuffer.append(m_socket->readAll());
+    cutLines();
+}
+
+// Lines end at CR LF only. Each whole line is decoded by itself, so a
+// character split between two reads arrives whole. The complete lines are
+// taken out of the buffer before any is handed on: a receiver that runs the
+// event loop (a modal box) then reads only what came after them.
+void IRCConnection::cutLines()
+{
+    const bool skipFirst = m_discardingLongLine;
+    const qsizetype last = m_receiveBuffer.lastIndexOf(CrLf);
+    QByteArray complete;
+    if (last >= 0) {
+        complete = m_receiveBuffer.left(last + 2);
+        m_receiveBuffer.remove(0, last + 2);
+        m_discardingLongLine = false;
+    }
+    boundPendingLine();
+
+    const quint64 generation = m_generation;
+    const QPointer<IRCConnection> self(this);
+    qsizetype start = 0;
+    bool first = true;
+    while (start < complete.size()) {
+        const qsizetype end = complete.indexOf(CrLf, start);
+        const qsizetype length = end - start;
+        const bool skip = (first && skipFirst) || length == 0;
+        first = false;
+        if (!skip && length > MaxPendingLineBytes) {
+            qCWarning(lcEngine) << "Discarding an over-long line from the server";
+        } else if (!skip) {
+            const QString line = QString::fromUtf8(complete.constData() + start, length);
+            emit rawMessageReceived(line);
+            if (!self || m_generation != generation)
+                return;
+            IRCParser::parseLine(line, this);
+            // A receiver may have started a new connection: the rest was the old one's.
+            if (!self || m_generation != generation)
+                return;
+        }
+        start = end + 2;
+    }
+}
+
+// An unfinished line is bounded: past the bound it is dropped up to its CR LF.
+void IRCConnection::boundPendingLine()
+{
+    if (m_receiveBuffer.size() <= MaxPendingLineBytes)
+        return;
+    // A final CR may be the first half of the CR LF that ends the line.
+    const bool keepCr = m_receiveBuffer.endsWith('\r');
+    m_receiveBuffer = keepCr ? QByteArrayLiteral("\r") : QByteArray();
+    if (!m_discardingLongLine)
+        qCWarning(lcEngine) << "Discarding an over-long line from the server";
+    m_discardingLongLine = true;
+}
+
+void IRCConnection::sendRaw(const QString &line)
+{
+    if (line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(u'\0'))) {
+        emit errorOccurred(refusedLineError());
+        return;
+    }
+    if (!isConnected()) {
+        emit errorOccurred(notConnectedError());
+        return;
+    }
+    if (m_socket->write(line.toUtf8() + CrLf) < 0) {
+        emit errorOccurred(m_socket->errorString());
+        return;
+    }
+    m_lastActivity.restart();
+}
+
+void IRCConnection::joinChannel(const QString &channel)
+{
+    sendRaw(QStringLiteral("JOIN ") + channel);
+}
+
+void IRCConnection::partChannel(const QString &channel)
+{
+    sendRaw(QStringLiteral("PART ") + channel + QStringLiteral(" :Leaving"));
+}
+
+void IRCConnection::sendPrivmsg(const QString &target, const QString &text)
+{
+    sendRaw(QStringLiteral("PRIVMSG ") + target + QStringLiteral(" :") + text);
+}
+
+void IRCConnection::changeNick(const QString &nick)
+{
+    sendRaw(QStringLiteral("NICK ") + nick);
+}
+
+void IRCConnection::sendWhois(const QString &nick)
+{
+    sendRaw(QStringLiteral("WHOIS ") + nick);
+}
+
+void IRCConnection::sendWatch(const QString &nick, bool add)
+{
+    if (!isConnected())
+        return;
+    sendRaw(QStringLiteral("WATCH %1%2").arg(add ? QStringLiteral("+") : QStringLiteral("-"), nick));
+}
+
+void IRCConnection::tryNextNick()
+{
+    ++m_nickIndex;
+    if (m_nickIndex >= m_nickAlternatives.size()) {
+        m_nickIndex = m_nickAlternatives.size();
+        emit errorOccurred(QStringLiteral("All nicknames are in use. Please choose a different nick."));
+        return;
+    }
+    const QString oldNick = m_nick;
+    m_nick = m_nickAlternatives.at(m_nickIndex);
+    sendRaw(QStringLiteral("NICK ") + m_nick);
+    emit nickChanged(oldNick, m_nick);
+}
+
+void IRCConnection::confirmNick(const QString &nick)
+{
+    if (nick == m_nick)
+        return;
+    m_nick = nick;
+    emit ownNickChanged(nick);
+}
+
+void IRCConnection::trackOwnNick(const QString &oldNick, const QString &newNick)
+{
+    if (oldNick == m_nick) {
+        m_nick = newNick;
+        emit ownNickChanged(newNick);
+    }
+}
+
+void IRCConnection::resetListCounters()
+{
+    m_totalListChannels = 0;
+    m_totalListUsers = 0;
+    m_listServerName.clear();
+}
+
+void IRCConnection::addListChannel(qint64 users)
+{
+    if (m_totalListChannels < std::numeric_limits<int>::max())
+        ++m_totalListChannels;
+    if (users > 0 && m_totalListUsers <= std::numeric_limits<qint64>::max() - users)
+        m_totalListUsers += users;
+}
+
+void IRCConnection::setKeepAliveTimings(int checkIntervalMs, int idleMs, int timeoutMs)
+{
+    m_keepAliveCheckMs = checkIntervalMs;
+    m_idleBeforePingMs = idleMs;
+    m_pingTimeoutMs = timeoutMs;
+    if (m_keepAliveTimer->isActive())
+        m_keepAliveTimer->start(m_keepAliveCheckMs);
+}
+
+void IRCConnection::setSleepInhibitor(SleepInhibitor *inhibitor)
+{
+    if (inhibitor == m_sleepInhibitor)
+        return;
+    const bool held = m_sleepInhibitor && m_sleepInhibitor->isHeld();
+    delete m_sleepInhibitor;
+    m_sleepInhibitor = inhibitor;
+    if (m_sleepInhibitor) {
+        m_sleepInhibitor->setParent(this);
+        if (held)
+            m_sleepInhibitor->acquire();
+    }
+}
+
+void IRCConnection::checkKeepAlive()
+{
+    if (!isConnected())
+        return;
+    if (m_pingPending) {
+        if (m_pingTimer.elapsed() > m_pingTimeoutMs) {
+            emit errorOccurred(QStringLiteral("Ping timeout: no response to PING for 45s"));
+            // A dead link would never finish a graceful close.
+            if (m_socket)
+                m_socket->abort();
+        }
+        return;
+    }
+    if (m_lastActivity.elapsed() > m_idleBeforePingMs) {
+        sendRaw(QStringLiteral("PING :")
+                + QDateTime::currentDateTime().toString(Qt::ISODate));
+        m_pingTimer.start();
+        m_pingPending = true;
+    }
+}
+
+void IRCConnection::generateNickAlternatives(const QString &nick, const QString &altNick)
+{
+    m_nickAlternatives.clear();
+    m_nickIndex = 0;
+    m_nickAlternatives.append(nick);
+    if (!altNick.isEmpty() && altNick != nick)
+        m_nickAlternatives.append(altNick);
+    for (int i = 0; i < 100; ++i) {
+        QString suffix;
+        if (i == 0)
+            suffix = QStringLiteral("_");
+        else if (i < 10)
+            suffix = QStringLiteral("_%1").arg(i);
+        else
+            suffix = QStringLiteral("__%1").arg(i);
+        const QString candidate = nick.left(MaxNickLength - suffix.size()) + suffix;
+        if (!m_nickAlternatives.contains(candidate))
+            m_nickAlternatives.append(candidate);
+    }
+}
+
+// Set once connected: Qt drops socket options requested while the host is still looked up.
+void IRCConnection::configureSocketKeepAlive()
+{
+    if (!m_socket)
+        return;
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd < 0)
+        return;
+    const int on = 1;
+    const int idle = 60;
+    const int interval = 10;
+    const int probes = 5;
+    setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+#ifdef TCP_KEEPALIVE
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPALIVE, &idle, sizeof idle);
+#else
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+#endif
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+void IRCConnection::disableSleep()
+{
+    if (m_sleepInhibitor)
+        m_sleepInhibitor->acquire();
+}
+
+void IRCConnection::enableSleep()
+{
+    if (m_sleepInhibitor)
+        m_sleepInhibitor->release();
+}

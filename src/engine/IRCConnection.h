@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ServerConfig.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+
+class QTcpSocket;
+class QTimer;
+class SleepInhibitor;
+
+// The one connection to one IRC server: socket, registration, nick fallback,
+// framing, keep-alive. Everything it learns leaves through its signals; every
+// line it writes goes through sendRaw().
+class IRCConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit IRCConnection(QObject *parent = nullptr);
+    ~IRCConnection() override;
+
+    void connectToServer(const QString &host, quint16 port, const QString &nick,
+                         const QString &realName, bool ssl);
+    void disconnectFromServer();
+
+    bool isConnected() const;
+    bool isRegistered() const { return m_registered; }
+    void setRegistered(bool registered) { m_registered = registered; }
+    QString currentNick() const { return m_nick; }
+    QString getHost() const { return m_host; }
+    quint16 getPort() const { return m_port; }
+
+    ServerConfig serverConfig() const { return m_serverConfig; }
+    void setServerConfig(const ServerConfig &config) { m_serverConfig = config; }
+
+    void sendRaw(const QString &line);
+    void joinChannel(const QString &channel);
+    void partChannel(const QString &channel);
+    void sendPrivmsg(const QString &target, const QString &text);
+    void changeNick(const QString &nick);
+    void sendWhois(const QString &nick);
+    void sendWatch(const QString &nick, bool add);
+
+    // For the parser.
+    void tryNextNick();
+    void confirmNick(const QString &nick);
+    void resetListCounters();
+    void addListChannel(qint64 users);
+    void setListServerName(const QString &name) { m_listServerName = name; }
+    QString getListServerName() const { return m_listServerName; }
+    int getTotalListChannels() const { return m_totalListChannels; }
+    qint64 getTotalListUsers() const { return m_totalListUsers; }
+
+    QStringList nickAlternatives() const { return m_nickAlternatives; }
+
+    // Keep-alive timings in milliseconds (defaults 10 s, 60 s, 45 s); tests shorten them.
+    void setKeepAliveTimings(int checkIntervalMs, int idleMs, int timeoutMs);
+
+    // Where the idle-sleep inhibition comes from; takes ownership. Tests inject a fake.
+    void setSleepInhibitor(SleepInhibitor *inhibitor);
+    SleepInhibitor *sleepInhibitor() const { return m_sleepInhibitor; }
+
+    // An unfinished line longer than this is discarded up to its CR LF.
+    static constexpr int MaxPendingLineBytes = 64 * 1024;
+    static QString notConnectedError() { return QStringLiteral("Socket is not connected"); }
+    static QString refusedLineError()
+    {
+        return QStringLiteral("Refused to send a line containing CR, LF or NUL");
+    }
+
+signals:
+    void connected();
+    void registered();
+    void disconnected();
+    void errorOccurred(const QString &error);
+    void rawMessageReceived(const QString &message);
+    void serverMessage(const QString &message);
+    void privmsgReceived(const QString &from, const QString &target, const QString &text);
+    void joinReceived(const QString &nick, const QString &channel);
+    void partReceived(const QString &nick, const QString &channel, const QString &reason);
+    void nickChanged(const QString &oldNick, const QString &newNick);
+    void namesList(const QString &channel, const QStringList &names);
+    void namesListFinished(const QString &channel);
+    void topicReceived(const QString &channel, const QString &topic);
+    void quitReceived(const QString &nick, const QString &reason);
+    void kickReceived(const QString &channel, const QString &kickedNick, const QString &kickerNick,
+                      const QString &reason);
+    void listStartReceived();
+    void listChannelReceived(const QString &channel, const QString &userCount, const QString &topic);
+    void listEndReceived();
+    void listInfoReceived(const QString &serverName, int totalChannels, qint64 totalUsers);
+    void whoisUserReceived(const QString &nick, const QString &user, const QString &host,
+                           const QString &real);
+    void whoisServerReceived(const QString &nick, const QString &server, const QString &serverInfo);
+    void whoisOperatorReceived(const QString &nick);
+    void whoisIdleReceived(const QString &nick, int idle, const QString &signon);
+    void whoisChannelsReceived(const QString &nick, const QString &channels);
+    void whoisEndReceived(const QString &targetTab, const QString &nick);
+    void whoisAwayReceived(const QString &nick, const QString &msg);
+    void watchStatus(const QString &nick, bool online);
+    void ownNickChanged(const QString &newNick);
+
+private slots:
+    void onConnected();
+    void onDisconnected();
+    void onReadyRead();
+    void onError(QAbstractSocket::SocketError error);
+    void checkKeepAlive();
+
+private:
+    void trackOwnNick(const QString &oldNick, const QString &newNick);
+    void generateNickAlternatives(const QString &nick, const QString &altNick);
+    void configureSocketKeepAlive();
+    void disableSleep();
+    void enableSleep();
+    void dropSocket();
+    void cutLines();
+    void boundPendingLine();
+
+    QTcpSocket *m_socket = nullptr;
+    QTimer *m_keepAliveTimer = nullptr;
+    QElapsedTimer m_lastActivity;
+    QElapsedTimer m_pingTimer;
+    QString m_host;
+    quint16 m_port = 0;
+    QString m_nick;
+    QString m_realName;
+    QByteArray m_receiveBuffer;
+    bool m_discardingLongLine = false;
+    quint64 m_generation = 0;
+    bool m_registered = false;
+    bool m_pingPending = false;
+    int m_totalListChannels = 0;
+    qint64 m_totalListUsers = 0;
+    QString m_listServerName;
+    QStringList m_nickAlternatives;
+    int m_nickIndex = 0;
+    SleepInhibitor *m_sleepInhibitor = nullptr;
+    ServerConfig m_serverConfig;
+    int m_keepAliveCheckMs = 10000;
+    int m_idleBeforePingMs = 60000;
+    int m_pingTimeoutMs = 45000;
+};
