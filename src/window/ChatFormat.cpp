@@ -1,0 +1,197 @@
+#include "ChatFormat.h"
+
+#include "TabNames.h"
+
+#include <QRegularExpression>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const std::array<QColor, 16>& nickColorTable()
+{
+    static const std::array<QColor, 16> table = {
+        QColor(0x9E, 0x9E, 0x9E), QColor(0x42, 0x42, 0x42), QColor(0x15, 0x65, 0xC0),
+        QColor(0x2E, 0x7D, 0x32), QColor(0xC6, 0x28, 0x28), QColor(0xAD, 0x14, 0x57),
+        QColor(0x6A, 0x1B, 0x9A), QColor(0xE6, 0x51, 0x00), QColor(0xF9, 0xA8, 0x25),
+        QColor(0x55, 0x8B, 0x2F), QColor(0x00, 0x89, 0x7B), QColor(0x00, 0xB0, 0xFF),
+        QColor(0x29, 0x79, 0xFF), QColor(0xD5, 0x00, 0xF9), QColor(0x78, 0x90, 0x9C),
+        QColor(0xBC, 0xAA, 0xA4),
+    };
+    return table;
+}
+
+const QRegularExpression& webPattern()
+{
+    static const QRegularExpression re(QStringLiteral("https?://\\S+"));
+    return re;
+}
+
+const QRegularExpression& mailPattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}\\b"));
+    return re;
+}
+
+} // namespace
+
+QColor nickColor(const QString& nick)
+{
+    quint32 h = 0;
+    for (const QChar c : nick)
+        h = h * 31u + c.unicode();
+    return nickColorTable()[h & 15u];
+}
+
+QString displayedNick(const QString& sender)
+{
+    if (sender.size() <= 16)
+        return sender;
+    return sender.left(15) + QChar(0x2026);
+}
+
+QList<ChatLink> findLinks(const QString& text)
+{
+    QList<ChatLink> links;
+    for (auto it = webPattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int start = int(m.capturedStart());
+        links.append({start, int(m.capturedEnd()), m.captured(), m.captured()});
+    }
+    const qsizetype webCount = links.size();
+    for (auto it = mailPattern().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int start = int(m.capturedStart());
+        const int end = int(m.capturedEnd());
+        const bool overlaps = std::any_of(links.cbegin(), links.cbegin() + webCount,
+                                          [&](const ChatLink& l) { return start < l.end && end > l.start; });
+        if (!overlaps)
+            links.append({start, end, QStringLiteral("mailto:") + m.captured(), m.captured()});
+    }
+    std::sort(links.begin(), links.end(),
+              [](const ChatLink& a, const ChatLink& b) { return a.start < b.start; });
+    return links;
+}
+
+void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& format)
+{
+    QTextCharFormat linkFormat = format;
+    linkFormat.setAnchor(true);
+    linkFormat.setForeground(QColor(0x00, 0x7A, 0xFF));
+    linkFormat.setFontUnderline(true);
+
+    int p = 0;
+    for (const ChatLink& link : findLinks(text)) {
+        if (link.start > p)
+            cursor.insertText(text.mid(p, link.start - p), format);
+        linkFormat.setAnchorHref(link.href);
+        cursor.insertText(link.text, linkFormat);
+        p = link.end;
+    }
+    if (p < text.size())
+        cursor.insertText(text.mid(p), format);
+}
+
+bool isOpenableLink(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid()
+           && (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+               || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+               || scheme.compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0);
+}
+
+bool mentionsNick(const QString& text, const QString& nick)
+{
+    if (nick.isEmpty())
+        return false;
+    // The nick changes rarely; the pattern is kept until it does.
+    static QString cachedNick;
+    static QRegularExpression cached;
+    if (nick != cachedNick || !cached.isValid()) {
+        cachedNick = nick;
+        cached = QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nick)),
+                                    QRegularExpression::CaseInsensitiveOption
+                                        | QRegularExpression::UseUnicodePropertiesOption);
+    }
+    return cached.match(text).hasMatch();
+}
+
+QString shortenedText(const QString& text)
+{
+    if (text.size() <= 255)
+        return text;
+    return text.left(252) + QStringLiteral("...");
+}
+
+bool isOwnLine(const QString& sender, const QString& currentNick, const QString& pendingNick)
+{
+    if (sender.isEmpty())
+        return false;
+    return sender.compare(currentNick, Qt::CaseInsensitive) == 0
+           || (!pendingNick.isEmpty() && sender.compare(pendingNick, Qt::CaseInsensitive) == 0);
+}
+
+Attention lineAttention(const QString& tab, const QString& sender, const QString& text, bool ownLine,
+                        const QString& currentNick)
+{
+    if (ownLine || sender.isEmpty())
+        return Attention::None;
+    if (TabNames::isChannel(tab))
+        return mentionsNick(text, currentNick) ? Attention::Mention : Attention::None;
+    if (TabNames::isPrivate(tab))
+        return Attention::Private;
+    return Attention::None;
+}
+
+ChatLine makeChatLine(const QString& time, const QString& sender, const QString& text, bool isEvent,
+                      const LineContext& context)
+{
+    const bool ownWhileAway = context.ownLine && context.away;
+    ChatLine line;
+    line.time = time;
+    line.nickColumn = !context.serverTab;
+    line.grey = isEvent || ownWhileAway;
+    if (line.nickColumn) {
+        line.nick = displayedNick(sender);
+        if (!line.nick.isEmpty()) {
+            line.nickColor = ownWhileAway ? QColor(0xAA, 0xAA, 0xAA) : nickColor(line.nick);
+            line.nickItalic = ownWhileAway;
+        }
+    }
+    if (ownWhileAway && !isEvent)
+        line.body = QStringLiteral("[Away: %1] %2").arg(context.awayMessage, text);
+    else if (context.serverTab)
+        line.body = text;
+    else
+        line.body = u' ' + text;
+    return line;
+}
+
+QString plainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+QString tabLabel(const QString& name)
+{
+    QString label = name;
+    return label.replace(u'&', QStringLiteral("&&"));
+}
+
+QString notificationBody(const QString& text)
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    return text.toHtmlEscaped();
+#else
+    return text;
+#endif
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ChatFormat.h"
+
+#include <QTextBrowser>
+
+#include <vector>
+
+class QPaintEvent;
+class QTextBlockFormat;
+class QTimer;
+
+// The chat view of one tab. Each line is one plain text block: the time, a
+// right tab stop that ends the nick column, and a left tab stop where the
+// text begins; a hanging indent wraps the text under itself. A block costs
+// the same to append at line 100,000 as at line 10, where a growing table
+// re-lays-out every row it holds.
+//
+// Lines that arrive within one pass of the event loop (one socket read, a
+// NAMES burst) are written in one edit block, laid out together, and the view
+// scrolls to the newest line once for them all.
+//
+// The view never navigates: links only raise anchorClicked.
+class ChatView : public QTextBrowser
+{
+    Q_OBJECT
+
+public:
+    // The columns, in pixels from the left edge of the text. Like the cells
+    // of a table they widen for a time or a nick that does not fit. The new
+    // lines take the wider columns at once; the lines already shown follow in
+    // small steps from the newest back, between other events, so a long
+    // history is never laid out again in one go.
+    static constexpr int TimeColumnWidth = 85;
+    static constexpr int NickColumnWidth = 120;
+    static constexpr int CellPadding = 2;
+
+    struct Columns
+    {
+        int time = TimeColumnWidth;
+        int nick = NickColumnWidth;
+        int ruleX() const { return time + nick; } // the nick column's right rule
+        int nickRight() const { return ruleX() - CellPadding; }
+        int textStart() const { return ruleX() + 1 + CellPadding; }
+        int serverTextStart() const { return time + CellPadding; }
+        bool operator==(const Columns& o) const { return time == o.time && nick == o.nick; }
+        bool operator!=(const Columns& o) const { return !(*this == o); }
+    };
+
+    explicit ChatView(QWidget* parent = nullptr);
+
+    // Off on "Server": no nick column and no rule.
+    void setNickColumn(bool shown);
+    bool hasNickColumn() const { return m_nickColumn; }
+
+    // Queued; written when the event loop next runs, or by flushPendingLines().
+    void appendLine(ChatLine line);
+    void flushPendingLines();
+
+    int lineCount() const { return m_lineCount; }
+    Columns columns() const { return m_columns; }
+    // True while lines written before the last widening still use the old columns.
+    bool isReflowing() const { return m_reflowNext >= 0; }
+    int pendingLineCount() const { return int(m_pending.size()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fitPendingLines();
+    QTextBlockFormat blockFormat(bool nickColumn) const;
+    void writeLine(QTextCursor& cursor, const ChatLine& line) const;
+    void reflowStep();
+
+    std::vector<ChatLine> m_pending;
+    Columns m_columns;
+    int m_lineCount = 0;
+    int m_reflowNext = -1; // the newest block still on old columns, or -1
+    QTimer* m_reflowTimer = nullptr;
+    bool m_nickColumn = true;
+    bool m_flushQueued = false;
+};

@@ -1,0 +1,200 @@
+#include "HighlightTabBar.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTimer>
+
+HighlightTabBar::HighlightTabBar(QWidget* parent)
+    : QTabBar(parent)
+    , m_theme(QStringLiteral("light"))
+{
+    // Connected before any tab widget listens, so the mark is gone before the
+    // window reacts to the change. The label is read from the live tab list,
+    // which is already up to date while a removal is still being announced.
+    connect(this, &QTabBar::currentChanged, this, &HighlightTabBar::unhighlightTab);
+}
+
+HighlightTabBar::~HighlightTabBar() = default;
+
+void HighlightTabBar::setTheme(const QString& theme)
+{
+    m_theme = theme;
+    update();
+}
+
+QColor HighlightTabBar::highlightColor() const
+{
+    return QColor(m_theme == QLatin1String("dark") ? QStringLiteral("#FFD700") : QStringLiteral("#FFB800"));
+}
+
+void HighlightTabBar::highlightTab(int index)
+{
+    if (index < 0 || index >= count() || index == currentIndex())
+        return;
+    const QString key = tabText(index);
+    HighlightInfo& info = m_highlights[key];
+    if (info.highlighted)
+        return; // the running blink goes on undisturbed
+    info.highlighted = true;
+    info.blinkOn = true;
+    startBlinking(key);
+    update();
+}
+
+void HighlightTabBar::unhighlightTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const auto it = m_highlights.find(tabText(index));
+    if (it == m_highlights.end() || !it->highlighted)
+        return;
+    stopBlinking(*it);
+    m_highlights.erase(it);
+    update();
+}
+
+bool HighlightTabBar::isHighlighted(int index) const
+{
+    return markedEntry(index) != nullptr;
+}
+
+bool HighlightTabBar::isBlinkOn(int index) const
+{
+    const HighlightInfo* info = markedEntry(index);
+    return info && info->blinkOn;
+}
+
+void HighlightTabBar::setBlinkInterval(int msec)
+{
+    m_blinkInterval = msec;
+    for (const HighlightInfo& info : std::as_const(m_highlights)) {
+        if (info.blinkTimer)
+            info.blinkTimer->setInterval(msec);
+    }
+}
+
+const HighlightTabBar::HighlightInfo* HighlightTabBar::markedEntry(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    const auto it = m_highlights.constFind(tabText(index));
+    return it != m_highlights.cend() && it->highlighted ? &*it : nullptr;
+}
+
+void HighlightTabBar::startBlinking(const QString& key)
+{
+    HighlightInfo& info = m_highlights[key];
+    stopBlinking(info);
+    auto* timer = new QTimer(this);
+    timer->setInterval(m_blinkInterval);
+    // The timer, not an index, identifies its entry: indices shift as tabs come and go.
+    connect(timer, &QTimer::timeout, this, [this, timer] { onBlinkTimeout(timer); });
+    timer->start();
+    info.blinkTimer = timer;
+}
+
+void HighlightTabBar::stopBlinking(HighlightInfo& info)
+{
+    if (!info.blinkTimer)
+        return;
+    info.blinkTimer->stop();
+    info.blinkTimer->deleteLater();
+    info.blinkTimer = nullptr;
+}
+
+void HighlightTabBar::onBlinkTimeout(QTimer* timer)
+{
+    for (auto it = m_highlights.begin(); it != m_highlights.end(); ++it) {
+        if (it->blinkTimer != timer)
+            continue;
+        if (!it->highlighted)
+            return;
+        it->blinkOn = !it->blinkOn;
+        for (int i = 0; i < count(); ++i) {
+            if (tabText(i) == it.key())
+                update(tabRect(i));
+        }
+        return;
+    }
+}
+
+void HighlightTabBar::tabRemoved(int index)
+{
+    QTabBar::tabRemoved(index);
+    // Drop the marks of conversations that no longer have a tab, so a tab
+    // reopened under the same name starts unmarked.
+    for (auto it = m_highlights.begin(); it != m_highlights.end();) {
+        bool present = false;
+        for (int i = 0; i < count() && !present; ++i)
+            present = tabText(i) == it.key();
+        if (present) {
+            ++it;
+        } else {
+            stopBlinking(*it);
+            it = m_highlights.erase(it);
+        }
+    }
+}
+
+// Selected and marked labels are drawn bold, but the style measures tabs in
+// the regular weight: leave room for the bold label so it is not cut.
+QSize HighlightTabBar::tabSizeHint(int index) const
+{
+    QSize size = QTabBar::tabSizeHint(index);
+    QFont bold = font();
+    bold.setBold(true);
+    const QString text = tabText(index);
+    const int extra = QFontMetrics(bold).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text);
+    if (extra > 0)
+        size.rwidth() += extra;
+    return size;
+}
+
+void HighlightTabBar::paintEvent(QPaintEvent* event)
+{
+    QStylePainter painter(this);
+    // The current tab last, as the base bar does, so its frame overlaps its neighbours.
+    const int current = currentIndex();
+    for (int i = 0; i < count(); ++i) {
+        if (i != current)
+            paintTab(painter, i, event->rect());
+    }
+    if (current >= 0)
+        paintTab(painter, current, event->rect());
+}
+
+void HighlightTabBar::paintTab(QStylePainter& painter, int index, const QRect& dirty)
+{
+    if (!tabRect(index).intersects(dirty))
+        return;
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+
+    const HighlightInfo* info = index == currentIndex() ? nullptr : markedEntry(index);
+    if (!info) {
+        painter.drawControl(QStyle::CE_TabBarTab, option);
+        return;
+    }
+
+    // Let the style draw shape, state and hover look with an empty label,
+    // then draw the label ourselves.
+    const QRect textRect = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
+    const QString text = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_TabBarTab, option);
+
+    painter.save();
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(info->blinkOn ? highlightColor() : QColor(Qt::black));
+    const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    // The bold label is wider than the one the style measured.
+    const QString shown = QFontMetrics(bold).elidedText(
+        text, elideMode() == Qt::ElideNone ? Qt::ElideRight : elideMode(), textRect.width(), flags);
+    painter.drawText(textRect, flags, shown);
+    painter.restore();
+}

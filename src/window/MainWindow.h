@@ -1,0 +1,232 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QMainWindow>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+class ChatView;
+class ConnectDialog;
+class HighlightTabBar;
+class IRCConnection;
+class MyTabWidget;
+class QAction;
+class QCompleter;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QUrl;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The record of one tab. The pointers do not own: every widget belongs
+    // to its Qt parent, the page to the tab widget.
+    struct TabInfo
+    {
+        QWidget* page = nullptr;
+        ChatView* chatView = nullptr; // null for "List"
+        QString peerNick;             // a private tab's other party
+        QWidget* topicBar = nullptr;
+        QLabel* topicLabel = nullptr;
+        QPushButton* editTopicBtn = nullptr;
+        bool highlighted = false;
+    };
+
+    struct WhoInfo
+    {
+        QString user;
+        QString host;
+        QString realname;
+        QString server;
+        QString serverInfo;
+        QString channels;
+        QString awayMessage;
+        bool isOperator = false;
+        int idleSeconds = -1;
+        QString signon;
+    };
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The single way a line reaches a chat view.
+    void appendMessageToTab(const QString& tab, const QString& text, const QString& sender, bool isEvent);
+
+    void applyTheme(const QString& theme);
+    void applyChatFont();
+    void applyChatBackground();
+
+    IRCConnection* connection() const { return irc; }
+
+    // Preferences, edited in place by the preferences window.
+    QString chatBgImage;
+    QColor chatBgColor;
+    QString timestampFormat = QStringLiteral("[HH:mm:ss]");
+    QFont chatFont = QFont(QStringLiteral("Monaco"), 12);
+    int emojiSize = 20;
+    bool autoReconnect = true;
+    int reconnectDelay = 10;
+    int reconnectAttempts = 0;
+    int pingInterval = 60;
+    int pingTimeout = 45;
+    bool acceptInvalidSsl = false;
+    QString logPath;
+    bool logEnabled = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void onConnectTriggered();
+    void onDisconnectTriggered();
+    void onJoinChannel();
+    void onSendInput();
+    void onConnected();
+    void onRegistered();
+    void onDisconnected();
+    void onError(const QString& error);
+    void onRawMessage(const QString& message);
+    void onServerMessage(const QString& message);
+    void onPrivmsg(const QString& from, const QString& target, const QString& text);
+    void onJoin(const QString& nick, const QString& channel);
+    void onPart(const QString& nick, const QString& channel, const QString& reason);
+    void onNick(const QString& oldNick, const QString& newNick);
+    void onNames(const QString& channel, const QStringList& names);
+    void onNamesFinished(const QString& channel);
+    void onTopic(const QString& channel, const QString& topic);
+    void onQuit(const QString& nick, const QString& reason);
+    void onKick(const QString& channel, const QString& kickedNick, const QString& kickerNick,
+                const QString& reason);
+    void onListStart();
+    void onListChannel(const QString& channel, const QString& userCount, const QString& topic);
+    void onListEnd();
+    void onListInfo(const QString& serverName, int totalChannels, qint64 totalUsers);
+    void onTabChanged(int index);
+    void closeTab(int index);
+    void onChannelListDoubleClicked(QTreeWidgetItem* item, int column);
+    void filterChannelList(const QString& text);
+    void onUserDoubleClicked(QListWidgetItem* item);
+    void showUserContextMenu(const QPoint& pos);
+    void showChannelListContextMenu(const QPoint& pos);
+    void toggleEmojiPicker();
+    void onTabContextMenu(const QPoint& pos);
+    void onWhoisUser(const QString& nick, const QString& user, const QString& host, const QString& real);
+    void onWhoisServer(const QString& nick, const QString& server, const QString& serverInfo);
+    void onWhoisOperator(const QString& nick);
+    void onWhoisIdle(const QString& nick, int idle, const QString& signon);
+    void onWhoisChannels(const QString& nick, const QString& channels);
+    void onWhoisEnd(const QString& targetTab, const QString& nick);
+    void onWhoisAway(const QString& nick, const QString& msg);
+    void onReconnectTriggered();
+    void openPreferencesWindow();
+    void onWatchStatus(const QString& nick, bool online);
+    void editTopic(const QString& channel);
+    void onSetAway();
+    void onChangeNick();
+
+private:
+    friend struct MainWindowTestAccess; // tests reach the window's state through it
+
+    // Construction and frame.
+    void setupUI();
+    void createServerTab();
+    void connectEngine();
+    void updateStatusBar();
+    void refreshAfterOwnNickChange();
+    void closeTabOnDoubleClick(int index);
+    void closeCurrentTabShortcut();
+    void setupMenuBar();
+
+    // Tabs.
+    QWidget* createChannelTab(const QString& name, bool isChannel);
+    TabInfo makeTabRecord(QWidget* page, const QString& name, bool isChannel);
+    int addTabPage(QWidget* page, const QString& name);
+    QString tabNameAt(int index) const;
+    void addCloseButtonToAllTabs();
+    QString findPrivateChatTab(const QString& nick) const;
+
+    // Message view.
+    void highlightTab(const QString& tab);
+    void showNotification(const QString& title, const QString& message);
+    void openChatLink(const QUrl& url);
+
+    // Tray.
+    void initSystemTray();
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void showFromTray();
+
+    // Member list.
+    QString stripModePrefix(const QString& entry) const;
+    void updateUserListVisibility(bool visible);
+    void adjustSplitterToRatio();
+    void updateOwnUserAppearance();
+    void updateNickCompletionModel();
+    bool isUserOperator(const QString& channel) const;
+
+    // Connection control.
+    void setupConnectionControl();
+    void showConnectDialog();
+    // Runs while the dialog emits accepted, before it deletes itself.
+    void connectFromDialog(const ConnectDialog* dialog);
+    void saveCurrentServerConfig();
+    void setChannelAutojoin(const QString& channel, bool enabled);
+    void reconnectToServer();
+
+    // Topic bar.
+    void updateTopicLabel(const QString& channel);
+    void updateTopicEditButton(const QString& channel);
+
+    // Preferences.
+    void loadPreferences();
+
+    QMap<QString, QStringList> channelUsers;
+    QStringList autojoinChannels;
+    MyTabWidget* tabWidget = nullptr;
+    QLineEdit* inputLine = nullptr;
+    QLineEdit* channelSearch = nullptr;
+    QStackedWidget* inputStack = nullptr;
+    QListWidget* userList = nullptr;
+    IRCConnection* irc = nullptr; // child of the window
+    QTreeWidget* channelListTree = nullptr;
+    QLabel* channelListInfoLabel = nullptr;
+    QSplitter* splitter = nullptr;
+    HighlightTabBar* tabBar = nullptr;
+    QCompleter* completer = nullptr;
+    QPushButton* emojiButton = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QMap<QString, WhoInfo> whoisData;
+    QString whoisTargetTab;
+    QAction* awayAction = nullptr;
+    bool isAway = false;
+    QString awayMessage;
+    QString pendingNick;
+    QMap<QString, TabInfo> tabs;
+    QMap<QString, QStringList> pendingNames;
+    QString currentTab;
+    QString currentTheme;
+    QMap<QString, QString> topics;
+    bool receivingList = false;
+    QSet<QString> watchedNicks;
+    QString currentServerId;
+    bool userListVisible = false;
+    QMap<QString, QString> inputDrafts;
+
+    // Shown in the status bar's normal area, so a temporary message hides it
+    // only while that message lasts.
+    QLabel* m_connectionState = nullptr;
+    // The pending reconnect: single-shot, so Disconnect and a new Connect can cancel it.
+    QTimer* m_reconnectTimer = nullptr;
+};

@@ -1,0 +1,100 @@
+// The message view: the one entry point for lines, attention and notifications.
+#include "MainWindow.h"
+
+#include "ChatFormat.h"
+#include "ChatView.h"
+#include "HighlightTabBar.h"
+#include "IRCConnection.h"
+#include "MyTabWidget.h"
+#include "TabNames.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QStatusBar>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcWindow, "velmora.window")
+
+void MainWindow::appendMessageToTab(const QString& tab, const QString& text, const QString& sender, bool isEvent)
+{
+    const QString time = QDateTime::currentDateTime().toString(timestampFormat);
+
+    if (!tabs.contains(tab)) {
+        const bool isChannel = TabNames::isChannel(tab);
+        QWidget* page = createChannelTab(tab, isChannel);
+        TabInfo info = makeTabRecord(page, tab, isChannel);
+        if (TabNames::isPrivate(tab) && !watchedNicks.contains(tab.toLower())) {
+            irc->sendWatch(tab, true);
+            watchedNicks.insert(tab.toLower());
+        }
+        tabs.insert(tab, info);
+        if (isChannel) {
+            updateTopicLabel(tab);
+            updateTopicEditButton(tab);
+        }
+        const int index = addTabPage(page, tab);
+        if (currentTab == TabNames::server())
+            tabWidget->setCurrentIndex(index); // runs onTabChanged before the line is drawn
+        applyChatBackground();
+        addCloseButtonToAllTabs();
+    }
+
+    const TabInfo info = tabs.value(tab);
+    if (!info.chatView) {
+        qCWarning(lcWindow).noquote() << "appendMessageToTab: chatView is null for tab" << tab;
+        return;
+    }
+
+    const bool own = isOwnLine(sender, irc->currentNick(), pendingNick);
+    LineContext context;
+    context.serverTab = tab == TabNames::server();
+    context.ownLine = own;
+    context.away = isAway;
+    context.awayMessage = awayMessage;
+    info.chatView->appendLine(makeChatLine(time, sender, text, isEvent, context));
+
+    switch (lineAttention(tab, sender, text, own, irc->currentNick())) {
+    case Attention::Mention:
+        highlightTab(tab);
+        if (tab != currentTab)
+            showNotification(tab, QStringLiteral("%1: %2").arg(sender, shortenedText(text)));
+        break;
+    case Attention::Private:
+        highlightTab(tab);
+        if (tab != currentTab)
+            showNotification(sender, shortenedText(text));
+        break;
+    case Attention::None:
+        break;
+    }
+}
+
+void MainWindow::highlightTab(const QString& tab)
+{
+    auto it = tabs.find(tab);
+    if (it == tabs.end() || tab == currentTab || it->highlighted)
+        return;
+    it->highlighted = true;
+    const int index = tabWidget->indexOf(it->page);
+    if (index >= 0)
+        tabBar->highlightTab(index);
+}
+
+void MainWindow::showNotification(const QString& title, const QString& message)
+{
+    if (trayIcon && QSystemTrayIcon::supportsMessages()) {
+        trayIcon->showMessage(title, notificationBody(message), QSystemTrayIcon::Information, 5000);
+        return;
+    }
+    if (!isActiveWindow())
+        statusBar()->showMessage(QStringLiteral("%1: %2").arg(title, message), 5000);
+}
+
+// Links in chat lines come from other people: only the web and mail are
+// handed to the desktop, and the view itself never follows anything.
+void MainWindow::openChatLink(const QUrl& url)
+{
+    if (isOpenableLink(url))
+        QDesktopServices::openUrl(url);
+}

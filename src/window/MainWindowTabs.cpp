@@ -1,0 +1,300 @@
+// Conversation tabs: the page of a chat tab, closing, switching, the tab
+// context menu and the close buttons.
+#include "MainWindow.h"
+
+#include "ChatFormat.h"
+#include "ChatView.h"
+#include "HighlightTabBar.h"
+#include "IRCConnection.h"
+#include "MyTabWidget.h"
+#include "TabNames.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// A square open at its top right, and a pencil lying across that corner.
+const char PencilSvg[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='#007AFF'"
+    " stroke-width='2' stroke-linecap='round' stroke-linejoin='round'>"
+    "<path d='M12 4H6a2 2 0 0 0-2 2v12a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-6'/>"
+    "<path d='M18.44 3.44a1.5 1.5 0 0 1 2.12 2.12L12 14.1 8.4 15.6 9.9 12Z'/>"
+    "<path d='M18.4 8.4 15.6 5.6'/>"
+    "</svg>";
+
+QPixmap pencilPixmap()
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QByteArray::fromRawData(PencilSvg, int(sizeof(PencilSvg) - 1)));
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
+QWidget* makeTopicBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("topicBar"));
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(4);
+
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("topicLabel"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    label->setTextFormat(Qt::RichText);
+    // Its links go through the window's filter, like the chat view's.
+    label->setOpenExternalLinks(false);
+    layout->addWidget(label, 1);
+
+    auto* edit = new QPushButton;
+    edit->setObjectName(QStringLiteral("editTopicBtn"));
+    edit->setFixedSize(24, 24);
+    edit->setToolTip(QStringLiteral("Edit topic"));
+    edit->hide();
+    edit->setIconSize(QSize(24, 24));
+    edit->setStyleSheet(QStringLiteral("QPushButton { border: none; }"
+                                       "QPushButton:hover { background: rgba(128,128,128,0.2); border-radius: 4px; }"));
+    edit->setIcon(QIcon(pencilPixmap()));
+    layout->addWidget(edit, 0);
+    return bar;
+}
+
+} // namespace
+
+QWidget* MainWindow::createChannelTab(const QString& /*name*/, bool isChannel)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    if (isChannel) {
+        QWidget* bar = makeTopicBar();
+        layout->addWidget(bar);
+        // Shown once it has a parent: a parentless show() would open it as a window of its own.
+        bar->show();
+    }
+
+    auto* view = new ChatView;
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Window, Qt::white);
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+    // No context menu in the chat view.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [](const QPoint&) {});
+    connect(view, &QTextBrowser::anchorClicked, this, &MainWindow::openChatLink);
+    layout->addWidget(view, 1);
+    return page;
+}
+
+MainWindow::TabInfo MainWindow::makeTabRecord(QWidget* page, const QString& name, bool isChannel)
+{
+    TabInfo info;
+    info.page = page;
+    info.chatView = page->findChild<ChatView*>();
+    if (isChannel) {
+        info.topicBar = page->findChild<QWidget*>(QStringLiteral("topicBar"));
+        info.topicLabel = page->findChild<QLabel*>(QStringLiteral("topicLabel"));
+        info.editTopicBtn = page->findChild<QPushButton*>(QStringLiteral("editTopicBtn"));
+        if (info.topicLabel)
+            connect(info.topicLabel, &QLabel::linkActivated, this,
+                    [this](const QString& link) { openChatLink(QUrl(link)); });
+        if (info.editTopicBtn) {
+            connect(info.editTopicBtn, &QPushButton::clicked, this, [this, name] { editTopic(name); });
+        }
+    } else if (TabNames::isPrivate(name)) {
+        info.peerNick = name;
+    }
+    return info;
+}
+
+// The label shows the name as it stands ("&" is no mnemonic); the name is
+// always found through the page, never read back from the label.
+int MainWindow::addTabPage(QWidget* page, const QString& name)
+{
+    const int index = tabWidget->addTab(page, tabLabel(name));
+    tabWidget->setTabToolTip(index, plainToolTip(name));
+    return index;
+}
+
+QString MainWindow::tabNameAt(int index) const
+{
+    const QWidget* page = tabWidget->widget(index);
+    if (!page)
+        return QString();
+    for (auto it = tabs.cbegin(); it != tabs.cend(); ++it) {
+        if (it->page == page)
+            return it.key();
+    }
+    return tabWidget->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+void MainWindow::closeTab(int index)
+{
+    if (index < 0)
+        return;
+    const QString name = tabNameAt(index);
+    if (name.isEmpty() || name == TabNames::server())
+        return;
+
+    if (TabNames::isPrivate(name) && watchedNicks.contains(name.toLower())) {
+        irc->sendWatch(name, false);
+        watchedNicks.remove(name.toLower());
+    }
+    if (TabNames::isChannel(name) && irc->isConnected()) {
+        irc->partChannel(name);
+        appendMessageToTab(TabNames::server(), QStringLiteral("*** You left %1").arg(name), QString(), false);
+    }
+    if (name == TabNames::list()) {
+        channelListTree = nullptr;
+        channelListInfoLabel = nullptr;
+    }
+
+    QWidget* page = tabWidget->widget(index);
+    tabWidget->removeTab(index);
+    // The page goes with its history: a tab opened again starts afresh.
+    if (page)
+        page->deleteLater();
+
+    tabs.remove(name);
+    inputDrafts.remove(name);
+    topics.remove(name);
+
+    if (currentTab == name) {
+        currentTab = TabNames::server();
+        updateUserListVisibility(false);
+        emojiButton->hide();
+        updateNickCompletionModel();
+    }
+    addCloseButtonToAllTabs();
+}
+
+void MainWindow::onTabChanged(int index)
+{
+    if (index < 0)
+        return;
+    if (!currentTab.isEmpty())
+        inputDrafts.insert(currentTab, inputLine->text());
+
+    const QString name = tabNameAt(index);
+    currentTab = name;
+
+    auto record = tabs.find(name);
+    if (record != tabs.end() && record->highlighted) {
+        record->highlighted = false;
+        tabBar->unhighlightTab(tabWidget->currentIndex());
+    }
+
+    const bool isChannel = TabNames::isChannel(name);
+    emojiButton->setVisible(name != TabNames::server() && name != TabNames::list());
+    updateUserListVisibility(isChannel);
+
+    if (inputStack)
+        inputStack->setCurrentIndex(name == TabNames::list() ? 1 : 0);
+    inputLine->setPlaceholderText(name == TabNames::server() ? QStringLiteral("Type a command...")
+                                                             : QStringLiteral("Type a message..."));
+
+    userList->clear();
+    if (isChannel) {
+        const auto users = channelUsers.constFind(name);
+        if (users != channelUsers.cend())
+            userList->addItems(*users);
+    }
+    if (isChannel && record != tabs.end() && record->topicBar) {
+        record->topicBar->show();
+        updateTopicLabel(name);
+        updateTopicEditButton(name);
+    }
+
+    updateNickCompletionModel();
+    updateOwnUserAppearance();
+    inputLine->setText(inputDrafts.value(name));
+    addCloseButtonToAllTabs();
+    QTimer::singleShot(0, this, &MainWindow::adjustSplitterToRatio);
+}
+
+void MainWindow::onTabContextMenu(const QPoint& pos)
+{
+    const int index = tabBar->tabAt(pos);
+    if (index < 0)
+        return;
+    const QString name = tabNameAt(index);
+    if (name == TabNames::server() || name == TabNames::list())
+        return;
+
+    QMenu menu;
+    QAction* close = menu.addAction(QStringLiteral("Close"));
+    QAction* autojoin = menu.addAction(QStringLiteral("Autojoin on connect"));
+    autojoin->setCheckable(true);
+    const bool listed = autojoinChannels.contains(name);
+    autojoin->setChecked(listed);
+
+    // The page, not the index: the menu runs an event loop in which tabs may come and go.
+    const QPointer<QWidget> page = tabWidget->widget(index);
+    QAction* chosen = menu.exec(tabBar->mapToGlobal(pos));
+    if (chosen == close && page)
+        closeTab(tabWidget->indexOf(page));
+    else if (chosen == autojoin)
+        setChannelAutojoin(name, !listed);
+}
+
+void MainWindow::addCloseButtonToAllTabs()
+{
+    const int current = tabWidget->currentIndex();
+    for (int i = 0; i < tabWidget->count(); ++i) {
+        if (QWidget* old = tabBar->tabButton(i, QTabBar::LeftSide)) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    for (int i = 0; i < tabWidget->count(); ++i) {
+        auto* button = new QPushButton(QString(QChar(0x00D7)));
+        button->setFixedSize(20, 20);
+        button->setFlat(true);
+        button->setCursor(Qt::ArrowCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton {  background: transparent;  border: none;"
+                                             "  font-size: 16px;  font-weight: bold;  color: %1;  padding: 0px;}"
+                                             "QPushButton:hover {  background: rgba(0,0,0,0.1);  border-radius: 4px;}")
+                                  .arg(i == current ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999")));
+        // Bound to the page, so it closes its own tab wherever the tab has moved.
+        const QPointer<QWidget> page = tabWidget->widget(i);
+        connect(button, &QPushButton::clicked, this, [this, page] {
+            if (page)
+                closeTab(tabWidget->indexOf(page));
+        });
+        tabBar->setTabButton(i, QTabBar::LeftSide, button);
+    }
+}
+
+QString MainWindow::findPrivateChatTab(const QString& nick) const
+{
+    for (auto it = tabs.cbegin(); it != tabs.cend(); ++it) {
+        if (!TabNames::isPrivate(it.key()))
+            continue;
+        const QString peer = it->peerNick.isEmpty() ? it.key() : it->peerNick;
+        if (peer.compare(nick, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return QString();
+}

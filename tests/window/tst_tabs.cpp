@@ -1,0 +1,456 @@
+// Conversation tabs: how they are made, chosen and closed, and what closing sends.
+
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using A = MainWindowTestAccess;
+
+namespace {
+
+// Counts widgets shown as windows of their own.
+struct TopLevelShows : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestTabs : public QObject, protected WindowFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createdByTheFirstLine_data();
+    void createdByTheFirstLine();
+    void newTabIsSelectedOnlyFromServer();
+    void widgetsFollowTheCurrentTab();
+    void draftsAreKeptPerTab();
+    void closeButtons();
+    void closeByDoubleClick();
+    void closeByShortcut_data();
+    void closeByShortcut();
+    void contextMenu();
+    void serverTabNeverCloses();
+    void closingAChannelParts();
+    void closingAChannelWhileDisconnected();
+    void closingAWatchedPrivateTab();
+    void closedPageGoesWithItsHistory();
+    void closeButtonsCloseTheirOwnTabAfterAClose();
+    void highlightFollowsItsConversation();
+    void selectedTabNeverBlinks();
+    void findPrivateChatTab();
+
+private:
+    void line(const QString& tab, const QString& sender = u"x"_s)
+    {
+        m_window->appendMessageToTab(tab, u"hello"_s, sender, false);
+    }
+    void select(const QString& tab) { A::tabWidget(*m_window)->setCurrentIndex(A::indexOf(*m_window, tab)); }
+    void showActive();
+    QPushButton* closeButton(const QString& tab)
+    {
+        return qobject_cast<QPushButton*>(
+            A::tabBar(*m_window)->tabButton(A::indexOf(*m_window, tab), QTabBar::LeftSide));
+    }
+    QStringList tabNames() { return A::tabNames(*m_window); }
+    QStringList highlightedTabs();
+    // Runs the tab's context menu and hands it to `act` while it is open.
+    void withContextMenu(const QString& tab, const std::function<void(QMenu*)>& act);
+
+};
+
+void TestTabs::init()
+{
+    startWindow();
+}
+
+void TestTabs::cleanup()
+{
+    stopWindow();
+}
+
+void TestTabs::showActive()
+{
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+QStringList TestTabs::highlightedTabs()
+{
+    QStringList out;
+    const QStringList names = tabNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const bool bar = A::tabBar(*m_window)->isHighlighted(i);
+        const bool record = A::tabs(*m_window).value(names.at(i)).highlighted;
+        if (bar != record)
+            out << names.at(i) + u" (the bar and the record disagree)"_s;
+        else if (bar)
+            out << names.at(i);
+    }
+    return out;
+}
+
+void TestTabs::withContextMenu(const QString& tab, const std::function<void(QMenu*)>& act)
+{
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        seen = true;
+        act(menu);
+    });
+    HighlightTabBar* bar = A::tabBar(*m_window);
+    A::openTabContextMenu(*m_window, bar->tabRect(A::indexOf(*m_window, tab)).center());
+    QVERIFY(seen);
+}
+
+void TestTabs::createdByTheFirstLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("topicBar");
+    QTest::addColumn<QString>("peer");
+    QTest::newRow("channel") << u"#velmora"_s << true << QString();
+    QTest::newRow("private") << u"alice"_s << false << u"alice"_s;
+    QTest::newRow("markup in the name") << u"#<b>x</b>&y"_s << true << QString();
+}
+
+void TestTabs::createdByTheFirstLine()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, topicBar);
+    QFETCH(QString, peer);
+    QCOMPARE(tabNames(), QStringList{u"Server"_s});
+    TopLevelShows shows;
+    qApp->installEventFilter(&shows);
+    line(name);
+    qApp->removeEventFilter(&shows);
+    // No part of the new page flashes up as a window while it is built.
+    QCOMPARE(shows.count, 0);
+
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, name}));
+    const MainWindow::TabInfo info = A::tabs(*m_window).value(name);
+    QVERIFY(info.page);
+    QCOMPARE(info.chatView, info.page->findChild<ChatView*>());
+    QCOMPARE(info.peerNick, peer);
+    QCOMPARE(info.topicBar != nullptr, topicBar);
+    QCOMPARE(info.topicLabel != nullptr, topicBar);
+    QCOMPARE(info.editTopicBtn != nullptr, topicBar);
+    if (topicBar) {
+        QCOMPARE(info.topicBar->objectName(), u"topicBar"_s);
+        QVERIFY(!info.topicBar->isHidden());
+        QVERIFY(info.editTopicBtn->isHidden());
+        QCOMPARE(info.editTopicBtn->toolTip(), u"Edit topic"_s);
+        QVERIFY(!info.editTopicBtn->icon().isNull());
+    }
+
+    // Label and tooltip show the name as it stands.
+    const int index = A::indexOf(*m_window, name);
+    QTextDocument tip;
+    tip.setHtml(A::tabWidget(*m_window)->tabToolTip(index));
+    QCOMPARE(tip.toPlainText(), name);
+    QCOMPARE(A::tabWidget(*m_window)->tabText(index), QString(name).replace(u"&"_s, u"&&"_s));
+}
+
+void TestTabs::newTabIsSelectedOnlyFromServer()
+{
+    line(u"#a"_s);
+    QCOMPARE(A::currentTab(*m_window), u"#a"_s);
+    QCOMPARE(A::tabWidget(*m_window)->currentIndex(), A::indexOf(*m_window, u"#a"_s));
+    line(u"#b"_s);
+    line(u"carol"_s, u"carol"_s);
+    QCOMPARE(A::currentTab(*m_window), u"#a"_s);
+    select(u"Server"_s);
+    line(u"dave"_s, u"dave"_s);
+    QCOMPARE(A::currentTab(*m_window), u"dave"_s);
+}
+
+void TestTabs::widgetsFollowTheCurrentTab()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QListWidget* users = A::userList(*m_window);
+    QPushButton* emoji = A::emojiButton(*m_window);
+    QLineEdit* input = A::inputLine(*m_window);
+    QVERIFY(users->isHidden());
+    QVERIFY(emoji->isHidden());
+    QCOMPARE(input->placeholderText(), u"Type a command..."_s);
+
+    line(u"#a"_s);
+    QVERIFY(!users->isHidden());
+    QVERIFY(!emoji->isHidden());
+    QCOMPARE(input->placeholderText(), u"Type a message..."_s);
+
+    line(u"alice"_s, u"alice"_s);
+    select(u"alice"_s);
+    QVERIFY(users->isHidden());
+    QVERIFY(!emoji->isHidden());
+
+    select(u"Server"_s);
+    QVERIFY(users->isHidden());
+    QVERIFY(emoji->isHidden());
+    QCOMPARE(A::inputStack(*m_window)->currentIndex(), 0);
+
+    // Only the current tab's close button is white.
+    const QString current = closeButton(u"Server"_s)->styleSheet();
+    QVERIFY(current.contains(u"color: #FFFFFF"_s));
+    QVERIFY(closeButton(u"#a"_s)->styleSheet().contains(u"color: #999999"_s));
+    QVERIFY(closeButton(u"alice"_s)->styleSheet().contains(u"color: #999999"_s));
+}
+
+void TestTabs::draftsAreKeptPerTab()
+{
+    line(u"#a"_s);
+    line(u"#b"_s);
+    QLineEdit* input = A::inputLine(*m_window);
+    input->setText(u"half a thought"_s);
+    select(u"#b"_s);
+    QCOMPARE(input->text(), QString());
+    input->setText(u"other"_s);
+    select(u"#a"_s);
+    QCOMPARE(input->text(), u"half a thought"_s);
+    select(u"#b"_s);
+    QCOMPARE(input->text(), u"other"_s);
+}
+
+void TestTabs::closeButtons()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    line(u"#a"_s);
+    line(u"#b"_s);
+    QTest::mouseClick(closeButton(u"#b"_s), Qt::LeftButton);
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s}));
+    QVERIFY(!A::tabs(*m_window).contains(u"#b"_s));
+    QTest::mouseClick(closeButton(u"Server"_s), Qt::LeftButton);
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s}));
+}
+
+void TestTabs::closeByDoubleClick()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    line(u"#a"_s);
+    HighlightTabBar* bar = A::tabBar(*m_window);
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(A::indexOf(*m_window, u"Server"_s)).center());
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s}));
+    emit bar->tabBarDoubleClicked(-1); // beside the tabs
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s}));
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(A::indexOf(*m_window, u"#a"_s)).center());
+    QCOMPARE(tabNames(), QStringList{u"Server"_s});
+}
+
+void TestTabs::closeByShortcut_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close))
+        QTest::newRow(qPrintable(keys.toString())) << keys;
+}
+
+void TestTabs::closeByShortcut()
+{
+    QFETCH(QKeySequence, keys);
+    showActive();
+    line(u"#a"_s);
+    line(u"#b"_s);
+    QCOMPARE(A::currentTab(*m_window), u"#a"_s);
+    QTest::keySequence(m_window.get(), keys);
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#b"_s}));
+
+    select(u"Server"_s);
+    QTest::keySequence(m_window.get(), keys);
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#b"_s}));
+}
+
+void TestTabs::contextMenu()
+{
+    line(u"#a"_s);
+    line(u"#b"_s);
+    A::autojoinChannels(*m_window) = QStringList{u"#b"_s};
+
+    QStringList entries;
+    bool ticked = true;
+    withContextMenu(u"#a"_s, [&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        ticked = menu->actions().at(1)->isChecked();
+        menu->close();
+    });
+    QCOMPARE(entries, (QStringList{u"Close"_s, u"Autojoin on connect"_s}));
+    QVERIFY(!ticked);
+
+    withContextMenu(u"#b"_s, [&](QMenu* menu) {
+        ticked = menu->actions().at(1)->isChecked();
+        menu->setActiveAction(menu->actions().at(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QVERIFY(ticked);
+    QCOMPARE(A::autojoinChannels(*m_window), QStringList());
+
+    withContextMenu(u"#a"_s, [&](QMenu* menu) {
+        menu->setActiveAction(menu->actions().at(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#b"_s}));
+
+    // None for "Server".
+    bool opened = false;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened = true;
+            popup->close();
+        }
+    });
+    A::openTabContextMenu(*m_window, A::tabBar(*m_window)->tabRect(0).center());
+    QTest::qWait(0);
+    QVERIFY(!opened);
+}
+
+void TestTabs::serverTabNeverCloses()
+{
+    A::closeTab(*m_window, 0);
+    A::closeTab(*m_window, -1);
+    QCOMPARE(tabNames(), QStringList{u"Server"_s});
+    QVERIFY(A::tabs(*m_window).contains(u"Server"_s));
+}
+
+void TestTabs::closingAChannelParts()
+{
+    connectAs(u"me"_s);
+    line(u"#a"_s);
+    A::closeTab(*m_window, A::indexOf(*m_window, u"#a"_s));
+    QVERIFY(m_server->waitForLine(u"PART #a :Leaving"_s));
+    ChatView* server = A::view(*m_window, u"Server"_s);
+    server->flushPendingLines();
+    QVERIFY(server->document()->lastBlock().text().endsWith(u"\t*** You left #a"_s));
+}
+
+void TestTabs::closingAChannelWhileDisconnected()
+{
+    line(u"#a"_s);
+    ChatView* server = A::view(*m_window, u"Server"_s);
+    server->flushPendingLines();
+    const int before = server->lineCount();
+    A::closeTab(*m_window, A::indexOf(*m_window, u"#a"_s));
+    server->flushPendingLines();
+    QCOMPARE(server->lineCount(), before);
+    QCOMPARE(tabNames(), QStringList{u"Server"_s});
+}
+
+void TestTabs::closingAWatchedPrivateTab()
+{
+    connectAs(u"me"_s);
+    line(u"Alice"_s, u"Alice"_s);
+    QVERIFY(m_server->waitForLine(u"WATCH +Alice"_s));
+    QVERIFY(A::watchedNicks(*m_window).contains(u"alice"_s));
+    A::closeTab(*m_window, A::indexOf(*m_window, u"Alice"_s));
+    QVERIFY(m_server->waitForLine(u"WATCH -Alice"_s));
+    QVERIFY(!A::watchedNicks(*m_window).contains(u"alice"_s));
+
+    const int sent = m_server->lines().count(u"WATCH +Alice"_s);
+    line(u"Alice"_s, u"Alice"_s);
+    QVERIFY(m_server->waitForLineCount(m_server->lines().size() + 1));
+    QCOMPARE(m_server->lines().count(u"WATCH +Alice"_s), sent + 1);
+}
+
+void TestTabs::closedPageGoesWithItsHistory()
+{
+    line(u"#a"_s);
+    QPointer<QWidget> page = A::tabs(*m_window).value(u"#a"_s).page;
+    A::view(*m_window, u"#a"_s)->flushPendingLines();
+    A::closeTab(*m_window, A::indexOf(*m_window, u"#a"_s));
+    QTRY_VERIFY(page.isNull());
+
+    line(u"#a"_s);
+    ChatView* fresh = A::view(*m_window, u"#a"_s);
+    fresh->flushPendingLines();
+    QCOMPARE(fresh->lineCount(), 1);
+}
+
+void TestTabs::closeButtonsCloseTheirOwnTabAfterAClose()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    line(u"#a"_s);
+    line(u"#b"_s);
+    line(u"#c"_s);
+    line(u"#d"_s);
+    QCOMPARE(A::currentTab(*m_window), u"#a"_s);
+    // Tabs right of the current one go: the current index stays, no tab change happens.
+    QTest::mouseClick(closeButton(u"#b"_s), Qt::LeftButton);
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s, u"#c"_s, u"#d"_s}));
+    QTest::mouseClick(closeButton(u"#d"_s), Qt::LeftButton);
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s, u"#c"_s}));
+    QTest::mouseClick(closeButton(u"#c"_s), Qt::LeftButton);
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s}));
+    QVERIFY(closeButton(u"#a"_s)->styleSheet().contains(u"color: #FFFFFF"_s));
+}
+
+void TestTabs::highlightFollowsItsConversation()
+{
+    connectAs(u"me"_s);
+    line(u"#a"_s);
+    line(u"#b"_s);
+    line(u"#c"_s);
+    m_window->appendMessageToTab(u"#c"_s, u"me: look"_s, u"x"_s, false);
+    QCOMPARE(highlightedTabs(), QStringList{u"#c"_s});
+
+    A::closeTab(*m_window, A::indexOf(*m_window, u"#b"_s));
+    QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s, u"#c"_s}));
+    QCOMPARE(highlightedTabs(), QStringList{u"#c"_s});
+
+    // A new tab at the old position is not marked by it.
+    line(u"#e"_s);
+    QCOMPARE(highlightedTabs(), QStringList{u"#c"_s});
+}
+
+void TestTabs::selectedTabNeverBlinks()
+{
+    connectAs(u"me"_s);
+    line(u"#a"_s);
+    line(u"#b"_s);
+    m_window->appendMessageToTab(u"#b"_s, u"me: look"_s, u"x"_s, false);
+    QCOMPARE(highlightedTabs(), QStringList{u"#b"_s});
+    // Closing the current tab selects the marked one.
+    A::closeTab(*m_window, A::indexOf(*m_window, u"#a"_s));
+    QCOMPARE(A::currentTab(*m_window), u"#b"_s);
+    QCOMPARE(highlightedTabs(), QStringList());
+}
+
+void TestTabs::findPrivateChatTab()
+{
+    line(u"Alice"_s, u"Alice"_s);
+    line(u"#chan"_s);
+    QCOMPARE(A::findPrivateChatTab(*m_window, u"aLiCe"_s), u"Alice"_s);
+    QCOMPARE(A::findPrivateChatTab(*m_window, u"#chan"_s), QString());
+    QCOMPARE(A::findPrivateChatTab(*m_window, u"Server"_s), QString());
+    QCOMPARE(A::findPrivateChatTab(*m_window, u"bob"_s), QString());
+}
+
+QTEST_MAIN(TestTabs)
+#include "tst_tabs.moc"
