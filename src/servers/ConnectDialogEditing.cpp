@@ -1,0 +1,156 @@
+// Adding, editing and deleting servers.
+#include "ConnectDialog.h"
+
+#include "ServerCatalogue.h"
+#include "ServerEditDialog.h"
+#include "ServerSettings.h"
+
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+void inform(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool hasOneColon(const QString& address)
+{
+    return address.count(QLatin1Char(':')) == 1;
+}
+
+const QString duplicateText = QStringLiteral("This server already exists in the list.");
+
+} // namespace
+
+void ConnectDialog::addServer()
+{
+    ServerEditDialog dialog(QStringLiteral("Add IRC Server"), QStringLiteral(":6667"), ServerConfig(),
+                            m_currentTheme, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ServerConfig config = dialog.getConfig();
+    const QString address = dialog.fullAddress();
+    if (!hasOneColon(address)) {
+        inform(this, QMessageBox::Warning, QStringLiteral("Invalid format"),
+               QStringLiteral("Please use the format host:port"));
+        return;
+    }
+    for (int row = 0; row < serverList->count(); ++row) {
+        if (cleanAddress(serverList->item(row)->text()) == address) {
+            inform(this, QMessageBox::Information, QStringLiteral("Add Server"), duplicateText);
+            serverList->setCurrentRow(row);
+            return;
+        }
+    }
+
+    const QString id = ServerCatalogue::idFromAddress(address);
+    if (isDefaultServer(id) && m_deletedDefaults.remove(id))
+        saveDeletedDefaults();
+    serverList->addItem(address);
+    serverList->setCurrentRow(serverList->count() - 1);
+    saveServerConfig(id, config);
+    m_configs.insert(id, config);
+    saveServerList();
+    reorderServerList();
+    onServerListSelectionChanged();
+}
+
+void ConnectDialog::editServer()
+{
+    QListWidgetItem* item = serverList->currentItem();
+    if (!item) {
+        inform(this, QMessageBox::Information, QStringLiteral("Edit"), QStringLiteral("No server selected."));
+        return;
+    }
+    const QString oldAddress = cleanAddress(item->text());
+    QString id = ServerCatalogue::idFromAddress(oldAddress);
+    if (id.isNull())
+        return;
+    const ServerConfig oldConfig = m_configs.contains(id) ? configWithPassword(id) : ServerConfig();
+
+    ServerEditDialog dialog(QStringLiteral("Edit ") + oldAddress, oldAddress, oldConfig, m_currentTheme, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ServerConfig config = dialog.getConfig();
+    // The edit dialog has no TLS control: the stored flag stands.
+    config.ssl = oldConfig.ssl;
+    const QString address = dialog.fullAddress();
+    if (!hasOneColon(address)) {
+        inform(this, QMessageBox::Warning, QStringLiteral("Invalid format"),
+               QStringLiteral("Please use the format host:port"));
+        return;
+    }
+
+    if (address != oldAddress) {
+        // Taking another row's address would overwrite that server's record and password.
+        for (int row = 0; row < serverList->count(); ++row) {
+            QListWidgetItem* other = serverList->item(row);
+            if (other != item && cleanAddress(other->text()) == address) {
+                inform(this, QMessageBox::Information, QStringLiteral("Edit Server"), duplicateText);
+                return;
+            }
+        }
+        removeServerConfig(id);
+        item->setText(address);
+        id = ServerCatalogue::idFromAddress(address);
+    }
+    saveServerConfig(id, config);
+    m_configs.insert(id, config);
+    saveServerList();
+    updateServerDisplayName(id);
+    updateChannelsFromCurrentServer();
+    onServerListSelectionChanged();
+}
+
+void ConnectDialog::deleteServer()
+{
+    QListWidgetItem* item = serverList->currentItem();
+    if (!item) {
+        inform(this, QMessageBox::Information, QStringLiteral("Delete"), QStringLiteral("No server selected."));
+        return;
+    }
+    const QString address = cleanAddress(item->text());
+
+    const bool dark = m_currentTheme == QLatin1String("dark");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Delete Server"),
+                    QStringLiteral("Are you sure you want to delete server: %1").arg(address),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setObjectName(QStringLiteral("deleteConfirmation"));
+    box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("yesButton"));
+    box.button(QMessageBox::No)->setObjectName(QStringLiteral("noButton"));
+    box.setStyleSheet(
+        QStringLiteral("QMessageBox { background-color: %1; }\n"
+                       "QLabel { color: %2; font-size: 13px; }\n"
+                       "QPushButton { border-radius: 6px; padding: 10px 24px; font-size: 14px; font-weight: 500; }\n"
+                       "QPushButton#yesButton { background-color: #007AFF; color: white; border: none; }\n"
+                       "QPushButton#yesButton:hover { background-color: #0062CC; }\n"
+                       "QPushButton#yesButton:pressed { background-color: #0051AA; }\n"
+                       "QPushButton#noButton { background-color: transparent; color: #FF3B30;"
+                       " border: 1px solid #FF3B30; }\n"
+                       "QPushButton#noButton:hover { background-color: %3; }\n")
+            .arg(QLatin1String(dark ? "#2E2E2E" : "#FFFFFF"), QLatin1String(dark ? "#DDDDDD" : "#333333"),
+                 QLatin1String(dark ? "#5F1E1E" : "#FFE5E5")));
+    if (box.exec() != QMessageBox::Yes)
+        return;
+
+    const QString id = ServerCatalogue::idFromAddress(address);
+    if (!id.isNull()) {
+        if (!isDefaultServer(id)) {
+            removeServerConfig(id);
+        } else {
+            m_deletedDefaults.insert(id);
+            saveDeletedDefaults();
+            QSettings settings;
+            ServerSettings::removeGroup(settings, id);
+        }
+    }
+    delete serverList->takeItem(serverList->row(item));
+    saveServerList();
+    saveFavorites();
+}

@@ -1,0 +1,81 @@
+#include "ServerSettings.h"
+
+#include "ServerCatalogue.h"
+#include "ServerConfig.h"
+#include "ServerPasswordStore.h"
+
+#include <QSettings>
+
+namespace ServerSettings {
+
+namespace {
+
+const QString passwordKey = QStringLiteral("password");
+
+// Inside the group. Returns the legacy value (null when there is none).
+QString migrateLegacyPassword(QSettings& settings, const QString& id)
+{
+    if (!settings.contains(passwordKey))
+        return QString();
+    const QString legacy = settings.value(passwordKey).toString();
+    if (legacy.isEmpty() || ServerPasswordStore::setPassword(id, legacy))
+        settings.remove(passwordKey);
+    return legacy;
+}
+
+} // namespace
+
+QString groupKey(const QString& id)
+{
+    return QStringLiteral("servers/") + id;
+}
+
+ServerConfig readGroup(QSettings& settings, const QString& id, bool* passwordKnown)
+{
+    const ServerConfig defaults;
+    ServerConfig config;
+    settings.beginGroup(groupKey(id));
+    config.nickname = settings.value(QStringLiteral("nickname")).toString();
+    config.altNick = settings.value(QStringLiteral("altnick")).toString();
+    config.realName = settings.value(QStringLiteral("realname")).toString();
+    config.authMethod = settings.value(QStringLiteral("authmethod"), defaults.authMethod).toString();
+    config.autojoin = settings.value(QStringLiteral("autojoin")).toStringList();
+    config.encoding = settings.value(QStringLiteral("encoding"), defaults.encoding).toString();
+    config.ssl = settings.value(QStringLiteral("ssl"), false).toBool();
+    const QString legacy = migrateLegacyPassword(settings, id);
+    settings.endGroup();
+
+    const bool known = !legacy.isEmpty();
+    if (known)
+        config.password = legacy;
+    if (passwordKnown)
+        *passwordKnown = known;
+    return config;
+}
+
+bool writeGroup(QSettings& settings, const QString& id, const ServerConfig& config)
+{
+    settings.beginGroup(groupKey(id));
+    settings.setValue(QStringLiteral("nickname"), config.nickname);
+    settings.setValue(QStringLiteral("altnick"), config.altNick);
+    settings.setValue(QStringLiteral("realname"), config.realName);
+    settings.setValue(QStringLiteral("authmethod"), config.authMethod);
+    settings.setValue(QStringLiteral("autojoin"), config.autojoin);
+    settings.setValue(QStringLiteral("encoding"), config.encoding);
+    settings.setValue(QStringLiteral("ssl"), config.ssl);
+    migrateLegacyPassword(settings, id);
+    const bool kept = ServerPasswordStore::setPassword(id, config.password);
+    const QString address = ServerCatalogue::addressForGroup(id);
+    if (!address.isNull())
+        settings.setValue(QStringLiteral("address"), address);
+    settings.endGroup();
+    return kept;
+}
+
+void removeGroup(QSettings& settings, const QString& id)
+{
+    settings.remove(groupKey(id));
+    ServerPasswordStore::removePassword(id);
+}
+
+} // namespace ServerSettings
