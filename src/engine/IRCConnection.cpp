@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstring>
 #include <limits>
 
 #include <netinet/in.h>
@@ -141,9 +142,33 @@ void IRCConnection::onReadyRead()
 {
     m_lastActivity.restart();
     m_pingPending = false;
-    m_receiveBuffer.append(m_socket->readAll());
+    if (m_receiveBuffer.isEmpty())
+        m_receiveBuffer = m_socket->readAll();
+    else
+        m_receiveBuffer.append(m_socket->readAll());
     cutLines();
 }
+
+namespace {
+
+// The CR LF at or after `from`, or -1. A lone LF is part of a line.
+qsizetype findCrLf(const QByteArray &bytes, qsizetype from)
+{
+    const char *const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    while (from < size) {
+        const void *lf = std::memchr(data + from, '\n', size_t(size - from));
+        if (!lf)
+            return -1;
+        const qsizetype at = static_cast<const char *>(lf) - data;
+        if (at > 0 && data[at - 1] == '\r')
+            return at - 1;
+        from = at + 1;
+    }
+    return -1;
+}
+
+} // namespace
 
 // Lines end at CR LF only. Each whole line is decoded by itself, so a
 // character split between two reads arrives whole. The complete lines are
@@ -155,8 +180,10 @@ void IRCConnection::cutLines()
     const qsizetype last = m_receiveBuffer.lastIndexOf(CrLf);
     QByteArray complete;
     if (last >= 0) {
-        complete = m_receiveBuffer.left(last + 2);
-        m_receiveBuffer.remove(0, last + 2);
+        // Only the unfinished tail is copied; the complete lines keep the read's bytes.
+        complete = std::move(m_receiveBuffer);
+        m_receiveBuffer = complete.sliced(last + 2);
+        complete.truncate(last + 2);
         m_discardingLongLine = false;
     }
     boundPendingLine();
@@ -166,7 +193,7 @@ void IRCConnection::cutLines()
     qsizetype start = 0;
     bool first = true;
     while (start < complete.size()) {
-        const qsizetype end = complete.indexOf(CrLf, start);
+        const qsizetype end = findCrLf(complete, start);
         const qsizetype length = end - start;
         const bool skip = (first && skipFirst) || length == 0;
         first = false;

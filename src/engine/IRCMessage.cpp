@@ -7,7 +7,8 @@ const QChar Space(u' ');
 void IRCMessage::liftTrailing(int index)
 {
     if (!hasTrailing && params.size() > index) {
-        trailing = params.takeLast();
+        trailing = params.last();
+        params.removeLast();
         hasTrailing = true;
     }
 }
@@ -15,7 +16,7 @@ void IRCMessage::liftTrailing(int index)
 IRCMessage IRCMessage::tokenize(const QString &line)
 {
     IRCMessage m;
-    const QString t = line.trimmed();
+    const QStringView t = QStringView(line).trimmed();
     if (t.isEmpty())
         return m;
 
@@ -24,35 +25,39 @@ IRCMessage IRCMessage::tokenize(const QString &line)
         const qsizetype space = t.indexOf(Space, 1);
         if (space < 0)
             return m;
-        m.prefix = t.mid(1, space - 1);
+        m.prefix = t.sliced(1, space - 1);
         pos = space + 1;
         const qsizetype bang = m.prefix.indexOf(u'!');
-        m.nick = bang < 0 ? m.prefix : m.prefix.left(bang);
+        m.nick = bang < 0 ? m.prefix : m.prefix.first(bang);
     }
 
     const qsizetype commandEnd = t.indexOf(Space, pos);
-    if (commandEnd < 0) {
-        m.command = t.mid(pos).toUpper();
-        m.valid = true;
-        return m;
+    m.command = commandEnd < 0 ? t.sliced(pos) : t.sliced(pos, commandEnd - pos);
+    for (const QChar c : m.command) {
+        if (c.isLower()) {
+            m.m_upperCommand = m.command.toString().toUpper();
+            m.command = m.m_upperCommand;
+            break;
+        }
     }
-    m.command = t.mid(pos, commandEnd - pos).toUpper();
+    m.valid = true;
+    if (commandEnd < 0)
+        return m;
     pos = commandEnd + 1;
 
     while (pos < t.size()) {
         if (t.at(pos) == u':') {
-            m.trailing = t.mid(pos + 1);
+            m.trailing = t.sliced(pos + 1);
             m.hasTrailing = true;
             break;
         }
         const qsizetype space = t.indexOf(Space, pos);
         if (space < 0) {
-            m.params.append(t.mid(pos));
+            m.params.append(t.sliced(pos));
             break;
         }
-        m.params.append(t.mid(pos, space - pos));
+        m.params.append(t.sliced(pos, space - pos));
         pos = space + 1;
     }
-    m.valid = true;
     return m;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 
 // One server line split into its pieces, with no knowledge of commands.
 //
@@ -10,13 +11,17 @@
 //
 // Single spaces separate fields, so two spaces give an empty parameter.
 // The trailing text is not part of `params`.
+//
+// The pieces are views into the line given to tokenize(), which must outlive
+// the message: a line is cut up on every read, and copying each piece out of
+// it would cost more than the rest of the receive path.
 struct IRCMessage
 {
-    QString prefix;
-    QString nick;      // prefix up to '!', or the whole prefix (a server name)
-    QString command;   // upper-cased
-    QStringList params;
-    QString trailing;
+    QStringView prefix;
+    QStringView nick;      // prefix up to '!', or the whole prefix (a server name)
+    QStringView command;   // upper-cased
+    QVarLengthArray<QStringView, 15> params;
+    QStringView trailing;
     bool hasTrailing = false;   // a ":" parameter was present, even if empty
     bool valid = false;         // false for an empty line or a prefix with nothing after it
 
@@ -25,13 +30,10 @@ struct IRCMessage
     // last one past it) is taken as the trailing text.
     void liftTrailing(int index);
 
-    QString param(int i) const { return i < params.size() ? params.at(i) : QString(); }
-
-    bool operator==(const IRCMessage &o) const
-    {
-        return prefix == o.prefix && nick == o.nick && command == o.command && params == o.params
-            && trailing == o.trailing && hasTrailing == o.hasTrailing && valid == o.valid;
-    }
+    QStringView param(int i) const { return i < params.size() ? params.at(i) : QStringView(); }
 
     static IRCMessage tokenize(const QString &line);
+
+private:
+    QString m_upperCommand; // holds `command` when the line's was not upper-case
 };

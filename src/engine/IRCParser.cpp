@@ -3,7 +3,7 @@
 #include "IRCConnection.h"
 #include "IRCMessage.h"
 
-#include <QHash>
+#include <QStringList>
 
 namespace {
 
@@ -45,43 +45,51 @@ void IRCParser::parseLine(const QString &line, IRCConnection *connection)
 
 void IRCParser::dispatch(IRCMessage &m, const QString &line, IRCConnection *c)
 {
-    static const QHash<QString, Handler> handlers = {
-        {QStringLiteral("PING"), &IRCParser::onPing},
-        {QStringLiteral("PRIVMSG"), &IRCParser::onPrivmsg},
-        {QStringLiteral("JOIN"), &IRCParser::onJoin},
-        {QStringLiteral("PART"), &IRCParser::onPart},
-        {QStringLiteral("QUIT"), &IRCParser::onQuit},
-        {QStringLiteral("KICK"), &IRCParser::onKick},
-        {QStringLiteral("NICK"), &IRCParser::onNick},
-        {QStringLiteral("353"), &IRCParser::onNames},
-        {QStringLiteral("366"), &IRCParser::onNamesEnd},
-        {QStringLiteral("321"), &IRCParser::onListStart},
-        {QStringLiteral("322"), &IRCParser::onListChannel},
-        {QStringLiteral("323"), &IRCParser::onListEnd},
-        {QStringLiteral("332"), &IRCParser::onTopic},
-        {QStringLiteral("001"), &IRCParser::onWelcome},
-        {QStringLiteral("311"), &IRCParser::onWhoisUser},
-        {QStringLiteral("312"), &IRCParser::onWhoisServer},
-        {QStringLiteral("313"), &IRCParser::onWhoisOperator},
-        {QStringLiteral("317"), &IRCParser::onWhoisIdle},
-        {QStringLiteral("319"), &IRCParser::onWhoisChannels},
-        {QStringLiteral("318"), &IRCParser::onWhoisEnd},
-        {QStringLiteral("301"), &IRCParser::onAway},
-        {QStringLiteral("600"), &IRCParser::onWatch},
-        {QStringLiteral("601"), &IRCParser::onWatch},
-        {QStringLiteral("602"), &IRCParser::onWatch},
-        {QStringLiteral("604"), &IRCParser::onWatch},
-        {QStringLiteral("605"), &IRCParser::onWatch},
-        {QStringLiteral("606"), &IRCParser::onWatch},
+    struct Entry
+    {
+        QLatin1String command;
+        Handler handler;
+    };
+    // Busiest first: a line looks its command up here, and a view cannot key a QHash.
+    static const Entry handlers[] = {
+        {QLatin1String("PRIVMSG"), &IRCParser::onPrivmsg},
+        {QLatin1String("JOIN"), &IRCParser::onJoin},
+        {QLatin1String("PART"), &IRCParser::onPart},
+        {QLatin1String("QUIT"), &IRCParser::onQuit},
+        {QLatin1String("353"), &IRCParser::onNames},
+        {QLatin1String("322"), &IRCParser::onListChannel},
+        {QLatin1String("NICK"), &IRCParser::onNick},
+        {QLatin1String("KICK"), &IRCParser::onKick},
+        {QLatin1String("PING"), &IRCParser::onPing},
+        {QLatin1String("366"), &IRCParser::onNamesEnd},
+        {QLatin1String("321"), &IRCParser::onListStart},
+        {QLatin1String("323"), &IRCParser::onListEnd},
+        {QLatin1String("332"), &IRCParser::onTopic},
+        {QLatin1String("001"), &IRCParser::onWelcome},
+        {QLatin1String("311"), &IRCParser::onWhoisUser},
+        {QLatin1String("312"), &IRCParser::onWhoisServer},
+        {QLatin1String("313"), &IRCParser::onWhoisOperator},
+        {QLatin1String("317"), &IRCParser::onWhoisIdle},
+        {QLatin1String("319"), &IRCParser::onWhoisChannels},
+        {QLatin1String("318"), &IRCParser::onWhoisEnd},
+        {QLatin1String("301"), &IRCParser::onAway},
+        {QLatin1String("600"), &IRCParser::onWatch},
+        {QLatin1String("601"), &IRCParser::onWatch},
+        {QLatin1String("602"), &IRCParser::onWatch},
+        {QLatin1String("604"), &IRCParser::onWatch},
+        {QLatin1String("605"), &IRCParser::onWatch},
+        {QLatin1String("606"), &IRCParser::onWatch},
     };
 
     if (m.command == QLatin1String("433")) {
         onNickInUse(m, line, c);
         return;
     }
-    if (const Handler h = handlers.value(m.command, nullptr)) {
-        h(m, c);
-        return;
+    for (const Entry &e : handlers) {
+        if (m.command == e.command) {
+            e.handler(m, c);
+            return;
+        }
     }
     if (!m.command.isEmpty() && isDigit(m.command.at(0)))
         emit c->serverMessage(line);
@@ -91,7 +99,7 @@ void IRCParser::dispatch(IRCMessage &m, const QString &line, IRCConnection *c)
 void IRCParser::onPing(IRCMessage &m, IRCConnection *c)
 {
     m.liftTrailing(0);
-    c->sendRaw(QStringLiteral("PONG :") + m.trailing);
+    c->sendRaw(QStringLiteral("PONG :").append(m.trailing));
 }
 
 void IRCParser::onPrivmsg(IRCMessage &m, IRCConnection *c)
@@ -99,58 +107,63 @@ void IRCParser::onPrivmsg(IRCMessage &m, IRCConnection *c)
     m.liftTrailing(1);
     if (m.params.isEmpty() || m.trailing.isEmpty())
         return;
-    const QString &target = m.params.at(0);
-    if (target.startsWith(u'#'))
-        emit c->privmsgReceived(m.nick, target, m.trailing);
-    else
-        emit c->privmsgReceived(m.nick, m.nick, m.trailing);
+    const QString nick = m.nick.toString();
+    const QStringView target = m.params.at(0);
+    emit c->privmsgReceived(nick, target.startsWith(u'#') ? target.toString() : nick,
+                            m.trailing.toString());
 }
 
 void IRCParser::onJoin(IRCMessage &m, IRCConnection *c)
 {
-    const QString channel = withoutLeadingColon(m.params.isEmpty() ? m.trailing : m.params.at(0));
+    QStringView channel = m.params.isEmpty() ? m.trailing : m.params.at(0);
+    if (channel.startsWith(u':'))
+        channel = channel.sliced(1);
     if (channel.isEmpty())
         return;
-    emit c->joinReceived(m.nick, channel);
-    if (m.nick == c->currentNick())
-        c->sendRaw(QStringLiteral("NAMES ") + channel);
+    const QString nick = m.nick.toString();
+    const QString name = channel.toString();
+    emit c->joinReceived(nick, name);
+    if (nick == c->currentNick())
+        c->sendRaw(QStringLiteral("NAMES ") + name);
 }
 
 void IRCParser::onPart(IRCMessage &m, IRCConnection *c)
 {
     m.liftTrailing(1);
-    emit c->partReceived(m.nick, m.param(0), m.trailing);
+    emit c->partReceived(m.nick.toString(), m.param(0).toString(), m.trailing.toString());
 }
 
 void IRCParser::onQuit(IRCMessage &m, IRCConnection *c)
 {
     m.liftTrailing(0);
-    emit c->quitReceived(m.nick, m.trailing);
+    emit c->quitReceived(m.nick.toString(), m.trailing.toString());
 }
 
 void IRCParser::onKick(IRCMessage &m, IRCConnection *c)
 {
     m.liftTrailing(2);
-    emit c->kickReceived(m.param(0), m.param(1), m.nick, m.trailing);
+    emit c->kickReceived(m.param(0).toString(), m.param(1).toString(), m.nick.toString(),
+                         m.trailing.toString());
 }
 
 void IRCParser::onNick(IRCMessage &m, IRCConnection *c)
 {
     m.liftTrailing(0);
-    QString newNick = m.trailing.trimmed();
+    QStringView newNick = m.trailing.trimmed();
     if (newNick.isEmpty() && !m.params.isEmpty())
         newNick = m.params.at(0).trimmed();
-    newNick = withoutLeadingColon(newNick);
+    if (newNick.startsWith(u':'))
+        newNick = newNick.sliced(1);
     if (newNick.isEmpty())
         return;
-    emit c->nickChanged(m.nick, newNick);
+    emit c->nickChanged(m.nick.toString(), newNick.toString());
 }
 
 void IRCParser::onWelcome(IRCMessage &m, IRCConnection *c)
 {
     // The server may have shortened the nick we asked for.
     if (!m.params.isEmpty() && !m.params.at(0).isEmpty())
-        c->confirmNick(m.params.at(0));
+        c->confirmNick(m.params.at(0).toString());
     emit c->serverMessage(QStringLiteral("Connected and registered."));
     c->setRegistered(true);
     emit c->registered();
@@ -170,19 +183,32 @@ void IRCParser::onNames(IRCMessage &m, IRCConnection *c)
     m.liftTrailing(3);
     if (m.params.size() < 3)
         return;
-    emit c->namesList(m.params.at(2), m.trailing.split(u' ', Qt::SkipEmptyParts));
+    // A NAMES burst is most of what a join receives: no list of views in between.
+    QStringList names;
+    names.reserve(m.trailing.count(u' ') + 1);
+    const QStringView all = m.trailing;
+    qsizetype from = 0;
+    while (from < all.size()) {
+        qsizetype space = all.indexOf(u' ', from);
+        if (space < 0)
+            space = all.size();
+        if (space > from)
+            names.append(all.sliced(from, space - from).toString());
+        from = space + 1;
+    }
+    emit c->namesList(m.params.at(2).toString(), names);
 }
 
 void IRCParser::onNamesEnd(IRCMessage &m, IRCConnection *c)
 {
-    emit c->namesListFinished(m.param(1));
+    emit c->namesListFinished(m.param(1).toString());
 }
 
 void IRCParser::onListStart(IRCMessage &m, IRCConnection *c)
 {
     c->resetListCounters();
     if (!m.prefix.isEmpty())
-        c->setListServerName(m.prefix);
+        c->setListServerName(m.prefix.toString());
     emit c->listStartReceived();
 }
 
@@ -194,7 +220,8 @@ void IRCParser::onListChannel(IRCMessage &m, IRCConnection *c)
     bool ok = false;
     const qint64 users = m.params.at(2).toLongLong(&ok);
     c->addListChannel(ok ? users : 0);
-    emit c->listChannelReceived(m.params.at(1), m.params.at(2), m.trailing);
+    emit c->listChannelReceived(m.params.at(1).toString(), m.params.at(2).toString(),
+                                m.trailing.toString());
 }
 
 void IRCParser::onListEnd(IRCMessage &, IRCConnection *c)
@@ -207,7 +234,7 @@ void IRCParser::onListEnd(IRCMessage &, IRCConnection *c)
 void IRCParser::onTopic(IRCMessage &m, IRCConnection *c)
 {
     m.liftTrailing(2);
-    emit c->topicReceived(m.param(1), m.trailing);
+    emit c->topicReceived(m.param(1).toString(), m.trailing.toString());
 }
 
 void IRCParser::onWhoisUser(IRCMessage &m, IRCConnection *c)
@@ -215,7 +242,8 @@ void IRCParser::onWhoisUser(IRCMessage &m, IRCConnection *c)
     m.liftTrailing(5);
     if (m.params.size() < 5)
         return;
-    emit c->whoisUserReceived(m.params.at(1), m.params.at(2), m.params.at(3), m.trailing);
+    emit c->whoisUserReceived(m.params.at(1).toString(), m.params.at(2).toString(),
+                              m.params.at(3).toString(), m.trailing.toString());
 }
 
 void IRCParser::onWhoisServer(IRCMessage &m, IRCConnection *c)
@@ -223,14 +251,15 @@ void IRCParser::onWhoisServer(IRCMessage &m, IRCConnection *c)
     m.liftTrailing(3);
     if (m.params.size() < 3)
         return;
-    emit c->whoisServerReceived(m.params.at(1), m.params.at(2), m.trailing);
+    emit c->whoisServerReceived(m.params.at(1).toString(), m.params.at(2).toString(),
+                                m.trailing.toString());
 }
 
 void IRCParser::onWhoisOperator(IRCMessage &m, IRCConnection *c)
 {
     if (m.params.size() < 2)
         return;
-    emit c->whoisOperatorReceived(m.params.at(1));
+    emit c->whoisOperatorReceived(m.params.at(1).toString());
 }
 
 void IRCParser::onWhoisIdle(IRCMessage &m, IRCConnection *c)
@@ -239,7 +268,8 @@ void IRCParser::onWhoisIdle(IRCMessage &m, IRCConnection *c)
         return;
     bool ok = false;
     const int idle = m.params.at(2).toInt(&ok);
-    emit c->whoisIdleReceived(m.params.at(1), ok ? idle : 0, m.params.at(3));
+    emit c->whoisIdleReceived(m.params.at(1).toString(), ok ? idle : 0,
+                              m.params.at(3).toString());
 }
 
 void IRCParser::onWhoisChannels(IRCMessage &m, IRCConnection *c)
@@ -247,15 +277,17 @@ void IRCParser::onWhoisChannels(IRCMessage &m, IRCConnection *c)
     m.liftTrailing(2);
     if (m.params.size() < 2)
         return;
-    emit c->whoisChannelsReceived(m.params.at(1), m.trailing);
+    emit c->whoisChannelsReceived(m.params.at(1).toString(), m.trailing.toString());
 }
 
 void IRCParser::onWhoisEnd(IRCMessage &m, IRCConnection *c)
 {
-    if (m.params.size() >= 2)
-        emit c->whoisEndReceived(m.params.at(1), m.params.at(1));
-    else
+    if (m.params.size() >= 2) {
+        const QString nick = m.params.at(1).toString();
+        emit c->whoisEndReceived(nick, nick);
+    } else {
         emit c->whoisEndReceived(QStringLiteral("Server"), QString());
+    }
 }
 
 void IRCParser::onAway(IRCMessage &m, IRCConnection *c)
@@ -263,7 +295,7 @@ void IRCParser::onAway(IRCMessage &m, IRCConnection *c)
     m.liftTrailing(2);
     if (m.params.size() < 2)
         return;
-    emit c->whoisAwayReceived(m.params.at(1), m.trailing);
+    emit c->whoisAwayReceived(m.params.at(1).toString(), m.trailing.toString());
 }
 
 void IRCParser::onWatch(IRCMessage &m, IRCConnection *c)
@@ -271,5 +303,5 @@ void IRCParser::onWatch(IRCMessage &m, IRCConnection *c)
     if (m.params.size() < 5)
         return;
     const bool online = m.command == QLatin1String("600") || m.command == QLatin1String("604");
-    emit c->watchStatus(m.params.at(1), online);
+    emit c->watchStatus(m.params.at(1).toString(), online);
 }

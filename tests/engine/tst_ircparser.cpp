@@ -9,7 +9,35 @@
 
 #include <memory>
 
-char *toString(const IRCMessage &m)
+// A tokenized line's pieces as strings, so a table can state them.
+struct Pieces
+{
+    QString prefix;
+    QString nick;
+    QString command;
+    QStringList params;
+    QString trailing;
+    bool hasTrailing = false;
+    bool valid = false;
+
+    static Pieces of(const IRCMessage &m)
+    {
+        Pieces p {m.prefix.toString(), m.nick.toString(), m.command.toString(), {},
+                  m.trailing.toString(), m.hasTrailing, m.valid};
+        for (const QStringView v : m.params)
+            p.params.append(v.toString());
+        return p;
+    }
+
+    bool operator==(const Pieces &o) const
+    {
+        return prefix == o.prefix && nick == o.nick && command == o.command && params == o.params
+            && trailing == o.trailing && hasTrailing == o.hasTrailing && valid == o.valid;
+    }
+};
+Q_DECLARE_METATYPE(Pieces)
+
+char *toString(const Pieces &m)
 {
     const QString text = QStringLiteral("{prefix=\"%1\" nick=\"%2\" command=\"%3\" params=[%4] "
                                         "trailing=\"%5\" hasTrailing=%6 valid=%7}")
@@ -26,10 +54,10 @@ const QString OwnNick = QStringLiteral("me");
 const QString AltNick = QStringLiteral("me2");
 const QString Sentinel = QStringLiteral("VELMORA-TEST-SENTINEL");
 
-IRCMessage message(const QString &prefix, const QString &nick, const QString &command,
-                   const QStringList &params, const QString &trailing, bool hasTrailing)
+Pieces message(const QString &prefix, const QString &nick, const QString &command,
+               const QStringList &params, const QString &trailing, bool hasTrailing)
 {
-    IRCMessage m;
+    Pieces m;
     m.prefix = prefix;
     m.nick = nick;
     m.command = command;
@@ -214,7 +242,7 @@ void TestIrcParser::cleanup()
 void TestIrcParser::tokenize_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<IRCMessage>("expected");
+    QTest::addColumn<Pieces>("expected");
 
     const QString user = QStringLiteral("nick!user@host.example");
     const QString srv = QStringLiteral("irc.example.net");
@@ -287,19 +315,19 @@ void TestIrcParser::tokenize_data()
         << message(QStringLiteral("!u@h"), QString(), QStringLiteral("NICK"),
                    {QStringLiteral("x")}, {}, false);
 
-    QTest::newRow("empty line") << QString() << IRCMessage();
-    QTest::newRow("only white space") << QStringLiteral(" \t ") << IRCMessage();
-    QTest::newRow("prefix without command") << QStringLiteral(":irc.example.net") << IRCMessage();
+    QTest::newRow("empty line") << QString() << Pieces();
+    QTest::newRow("only white space") << QStringLiteral(" \t ") << Pieces();
+    QTest::newRow("prefix without command") << QStringLiteral(":irc.example.net") << Pieces();
     QTest::newRow("prefix and trailing space only")
-        << QStringLiteral(":irc.example.net   ") << IRCMessage();
-    QTest::newRow("lone colon") << QStringLiteral(":") << IRCMessage();
+        << QStringLiteral(":irc.example.net   ") << Pieces();
+    QTest::newRow("lone colon") << QStringLiteral(":") << Pieces();
 }
 
 void TestIrcParser::tokenize()
 {
     QFETCH(QString, line);
-    QFETCH(IRCMessage, expected);
-    QCOMPARE(IRCMessage::tokenize(line), expected);
+    QFETCH(Pieces, expected);
+    QCOMPARE(Pieces::of(IRCMessage::tokenize(line)), expected);
 }
 
 // Each row: the lines handed to the parser one after another, the
