@@ -59,20 +59,25 @@ QString displayedNick(const QString& sender)
 QList<ChatLink> findLinks(const QString& text)
 {
     QList<ChatLink> links;
-    for (auto it = webPattern().globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const int start = int(m.capturedStart());
-        links.append({start, int(m.capturedEnd()), m.captured(), m.captured()});
+    // Most lines hold no link: what every match needs is looked for before the patterns run.
+    if (text.contains(QLatin1String("://"))) {
+        for (auto it = webPattern().globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int start = int(m.capturedStart());
+            links.append({start, int(m.capturedEnd()), m.captured(), m.captured()});
+        }
     }
     const qsizetype webCount = links.size();
-    for (auto it = mailPattern().globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const int start = int(m.capturedStart());
-        const int end = int(m.capturedEnd());
-        const bool overlaps = std::any_of(links.cbegin(), links.cbegin() + webCount,
-                                          [&](const ChatLink& l) { return start < l.end && end > l.start; });
-        if (!overlaps)
-            links.append({start, end, QStringLiteral("mailto:") + m.captured(), m.captured()});
+    if (text.contains(u'@')) {
+        for (auto it = mailPattern().globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int start = int(m.capturedStart());
+            const int end = int(m.capturedEnd());
+            const bool overlaps = std::any_of(links.cbegin(), links.cbegin() + webCount,
+                                              [&](const ChatLink& l) { return start < l.end && end > l.start; });
+            if (!overlaps)
+                links.append({start, end, QStringLiteral("mailto:") + m.captured(), m.captured()});
+        }
     }
     std::sort(links.begin(), links.end(),
               [](const ChatLink& a, const ChatLink& b) { return a.start < b.start; });
@@ -81,13 +86,20 @@ QList<ChatLink> findLinks(const QString& text)
 
 void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& format)
 {
+    const QList<ChatLink> links = findLinks(text);
+    if (links.isEmpty()) {
+        if (!text.isEmpty())
+            cursor.insertText(text, format);
+        return;
+    }
+
     QTextCharFormat linkFormat = format;
     linkFormat.setAnchor(true);
     linkFormat.setForeground(QColor(0x00, 0x7A, 0xFF));
     linkFormat.setFontUnderline(true);
 
     int p = 0;
-    for (const ChatLink& link : findLinks(text)) {
+    for (const ChatLink& link : links) {
         if (link.start > p)
             cursor.insertText(text.mid(p, link.start - p), format);
         linkFormat.setAnchorHref(link.href);

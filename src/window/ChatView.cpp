@@ -10,20 +10,35 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QColor Grey(136, 136, 136);
 
-// Line breaks inside a message stay inside its entry.
-QString oneEntry(QString text)
+bool breaksEntry(QChar c)
 {
-    for (QChar& c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+}
+
+bool breaksCell(QChar c)
+{
+    return breaksEntry(c) || c == u'\t' || c == QChar::LineSeparator;
+}
+
+// Line breaks inside a message stay inside its entry.
+QString oneEntry(const QString& text)
+{
+    // Most lines have none: they are shared, not copied.
+    if (std::none_of(text.cbegin(), text.cend(), breaksEntry))
+        return text;
+    QString out = text;
+    for (QChar& c : out) {
+        if (breaksEntry(c))
             c = QChar::LineSeparator;
     }
-    return text;
+    return out;
 }
 
 // Lines already shown take new columns this many at a time, one batch per pass of the event loop.
@@ -38,14 +53,21 @@ int widened(qreal needed)
 
 // The time and the nick stay on one line in their own column: a tab or a
 // line break there would move the columns of this line.
-QString oneCell(QString text)
+QString oneCell(const QString& text)
 {
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+    if (std::none_of(text.cbegin(), text.cend(), breaksCell))
+        return text;
+    QString out = text;
+    for (QChar& c : out) {
+        if (breaksCell(c))
             c = u' ';
     }
-    return text;
+    return out;
 }
+
+// Bounds for the per-view caches; a flood of distinct nicks starts them afresh.
+constexpr qsizetype MaxMeasuredNicks = 4096;
+constexpr size_t MaxNickFormats = 64;
 
 } // namespace
 
@@ -57,6 +79,8 @@ ChatView::ChatView(QWidget* parent)
     setOpenExternalLinks(false);
     // A read-only history has nothing to undo; the stack would only grow.
     document()->setUndoRedoEnabled(false);
+    m_greyFormat.setForeground(Grey);
+    updateBlockFormats();
     m_reflowTimer = new QTimer(this);
     m_reflowTimer->setSingleShot(true);
     m_reflowTimer->setInterval(0);
@@ -86,9 +110,12 @@ void ChatView::flushPendingLines()
 
     const Columns before = m_columns;
     fitPendingLines();
-    if (m_columns != before && m_lineCount > 0) {
-        m_reflowNext = m_lineCount - 1;
-        m_reflowTimer->start();
+    if (m_columns != before) {
+        updateBlockFormats();
+        if (m_lineCount > 0) {
+            m_reflowNext = m_lineCount - 1;
+            m_reflowTimer->start();
+        }
     }
 
     QTextCursor cursor(document());
@@ -97,17 +124,17 @@ void ChatView::flushPendingLines()
     for (const ChatLine& line : m_pending) {
         // The document starts with one empty block: the first line goes there.
         if (m_lineCount > 0)
-            cursor.insertBlock();
+            cursor.insertBlock(blockFormat(line.nickColumn));
+        else
+            cursor.setBlockFormat(blockFormat(line.nickColumn));
         writeLine(cursor, line);
         ++m_lineCount;
     }
     cursor.endEditBlock();
     m_pending.clear();
 
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    setTextCursor(end);
-    ensureCursorVisible();
+    // The writing cursor stands at the end; setTextCursor also brings it into view.
+    setTextCursor(cursor);
     // The cursor is in view; the document's bottom margin should be too.
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
@@ -115,6 +142,11 @@ void ChatView::flushPendingLines()
 void ChatView::fitPendingLines()
 {
     const QFont font = document()->defaultFont();
+    if (font != m_measuredFont) {
+        m_measuredFont = font;
+        m_nickWidths[0].clear();
+        m_nickWidths[1].clear();
+    }
     const QFontMetricsF plain(font);
     QFont boldFont = font;
     boldFont.setWeight(QFont::Bold);
@@ -131,15 +163,36 @@ void ChatView::fitPendingLines()
                 m_columns.time = widened(time);
         }
         if (line.nickColumn) {
-            const QString cell = line.nick + QStringLiteral("  ");
-            const qreal nick = (line.nickItalic ? boldItalic : bold).horizontalAdvance(cell) + 2 * CellPadding;
+            const qreal nick = nickCellWidth(line, bold, boldItalic);
             if (nick > m_columns.nick)
                 m_columns.nick = widened(nick);
         }
     }
 }
 
-QTextBlockFormat ChatView::blockFormat(bool nickColumn) const
+// A channel has few speakers and each says many lines: a nick is shaped for
+// its width once, not on every line.
+qreal ChatView::nickCellWidth(const ChatLine& line, const QFontMetricsF& bold, const QFontMetricsF& boldItalic)
+{
+    QHash<QString, qreal>& widths = m_nickWidths[line.nickItalic ? 1 : 0];
+    const auto found = widths.constFind(line.nick);
+    if (found != widths.cend())
+        return *found;
+    const QString cell = line.nick + QStringLiteral("  ");
+    const qreal width = (line.nickItalic ? boldItalic : bold).horizontalAdvance(cell) + 2 * CellPadding;
+    if (widths.size() >= MaxMeasuredNicks)
+        widths.clear();
+    widths.insert(line.nick, width);
+    return width;
+}
+
+void ChatView::updateBlockFormats()
+{
+    m_blockFormats[0] = makeBlockFormat(false);
+    m_blockFormats[1] = makeBlockFormat(true);
+}
+
+QTextBlockFormat ChatView::makeBlockFormat(bool nickColumn) const
 {
     const int textStart = nickColumn ? m_columns.textStart() : m_columns.serverTextStart();
     QList<QTextOption::Tab> tabs;
@@ -157,30 +210,33 @@ QTextBlockFormat ChatView::blockFormat(bool nickColumn) const
     return block;
 }
 
-void ChatView::writeLine(QTextCursor& cursor, const ChatLine& line) const
+const QTextCharFormat& ChatView::nickFormat(const ChatLine& line)
 {
-    cursor.setBlockFormat(blockFormat(line.nickColumn));
-
-    const QTextCharFormat plain;
-    QTextCharFormat timeFormat;
-    timeFormat.setForeground(Grey);
-    cursor.insertText(oneCell(line.time), timeFormat);
-    cursor.insertText(QStringLiteral("\t"), plain);
-
-    if (line.nickColumn) {
-        QTextCharFormat nickFormat;
-        nickFormat.setFontWeight(700);
-        if (line.nickColor.isValid())
-            nickFormat.setForeground(line.nickColor);
-        nickFormat.setFontItalic(line.nickItalic);
-        cursor.insertText(oneCell(line.nick) + QStringLiteral("  "), nickFormat);
-        cursor.insertText(QStringLiteral("\t"), plain);
+    for (const NickFormat& n : m_nickFormats) {
+        if (n.italic == line.nickItalic && n.color == line.nickColor)
+            return n.format;
     }
+    if (m_nickFormats.size() >= MaxNickFormats)
+        m_nickFormats.clear();
+    NickFormat n;
+    n.color = line.nickColor;
+    n.italic = line.nickItalic;
+    n.format.setFontWeight(700);
+    if (line.nickColor.isValid())
+        n.format.setForeground(line.nickColor);
+    n.format.setFontItalic(line.nickItalic);
+    m_nickFormats.push_back(std::move(n));
+    return m_nickFormats.back().format;
+}
 
-    QTextCharFormat textFormat;
-    if (line.grey)
-        textFormat.setForeground(Grey);
-    insertTextWithLinks(cursor, oneEntry(line.body), textFormat);
+// A tab shows no glyph of its own: it joins the cell before it, which keeps
+// the fragments of a line, and the calls that write them, few.
+void ChatView::writeLine(QTextCursor& cursor, const ChatLine& line)
+{
+    cursor.insertText(oneCell(line.time) + u'\t', m_greyFormat);
+    if (line.nickColumn)
+        cursor.insertText(oneCell(line.nick) + QStringLiteral("  \t"), nickFormat(line));
+    insertTextWithLinks(cursor, oneEntry(line.body), line.grey ? m_greyFormat : m_plainFormat);
 }
 
 void ChatView::reflowStep()

@@ -2,12 +2,15 @@
 
 #include "ChatFormat.h"
 
+#include <QFont>
+#include <QHash>
 #include <QTextBrowser>
+#include <QTextFormat>
 
 #include <vector>
 
+class QFontMetricsF;
 class QPaintEvent;
-class QTextBlockFormat;
 class QTimer;
 
 // The chat view of one tab. Each line is one plain text block: the time, a
@@ -67,13 +70,33 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // One entry per look: a format handed to the document again is found by
+    // its cached hash, where a new one is hashed and compared line by line.
+    struct NickFormat
+    {
+        QColor color;
+        bool italic = false;
+        QTextCharFormat format;
+    };
+
     void fitPendingLines();
-    QTextBlockFormat blockFormat(bool nickColumn) const;
-    void writeLine(QTextCursor& cursor, const ChatLine& line) const;
+    qreal nickCellWidth(const ChatLine& line, const QFontMetricsF& bold, const QFontMetricsF& boldItalic);
+    void updateBlockFormats();
+    QTextBlockFormat makeBlockFormat(bool nickColumn) const;
+    const QTextBlockFormat& blockFormat(bool nickColumn) const { return m_blockFormats[nickColumn ? 1 : 0]; }
+    const QTextCharFormat& nickFormat(const ChatLine& line);
+    void writeLine(QTextCursor& cursor, const ChatLine& line);
     void reflowStep();
 
     std::vector<ChatLine> m_pending;
     Columns m_columns;
+    QTextBlockFormat m_blockFormats[2]; // without and with the nick column, for m_columns
+    QTextCharFormat m_plainFormat;
+    QTextCharFormat m_greyFormat;
+    std::vector<NickFormat> m_nickFormats;
+    // Nick cells already measured in m_measuredFont, bold and bold italic.
+    QFont m_measuredFont;
+    QHash<QString, qreal> m_nickWidths[2];
     int m_lineCount = 0;
     int m_reflowNext = -1; // the newest block still on old columns, or -1
     QTimer* m_reflowTimer = nullptr;

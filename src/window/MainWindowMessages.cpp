@@ -16,9 +16,31 @@
 
 Q_LOGGING_CATEGORY(lcWindow, "velmora.window")
 
+namespace {
+
+// The local time of a line. Turning the clock into local time reads the time
+// zone again on every call; lines come many to a second, so the text is kept
+// for the second (the millisecond, when the format shows milliseconds).
+QString lineTime(const QString& format)
+{
+    static QString cachedFormat;
+    static qint64 cachedKey = -1;
+    static QString cachedText;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 key = format.contains(u'z') ? now : now / 1000;
+    if (key != cachedKey || format != cachedFormat) {
+        cachedFormat = format;
+        cachedKey = key;
+        cachedText = QDateTime::fromMSecsSinceEpoch(now).toString(format);
+    }
+    return cachedText;
+}
+
+} // namespace
+
 void MainWindow::appendMessageToTab(const QString& tab, const QString& text, const QString& sender, bool isEvent)
 {
-    const QString time = QDateTime::currentDateTime().toString(timestampFormat);
+    const QString time = lineTime(timestampFormat);
 
     if (!tabs.contains(tab)) {
         const bool isChannel = TabNames::isChannel(tab);
