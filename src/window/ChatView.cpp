@@ -27,18 +27,22 @@ bool breaksCell(QChar c)
     return breaksEntry(c) || c == u'\t' || c == QChar::LineSeparator;
 }
 
+// `text` with every character `breaks` picks replaced by `with`. Most lines
+// have none: they are shared, not copied.
+template<typename Breaks>
+QString replacing(const QString& text, Breaks breaks, QChar with)
+{
+    if (std::none_of(text.cbegin(), text.cend(), breaks))
+        return text;
+    QString out = text;
+    std::replace_if(out.begin(), out.end(), breaks, with);
+    return out;
+}
+
 // Line breaks inside a message stay inside its entry.
 QString oneEntry(const QString& text)
 {
-    // Most lines have none: they are shared, not copied.
-    if (std::none_of(text.cbegin(), text.cend(), breaksEntry))
-        return text;
-    QString out = text;
-    for (QChar& c : out) {
-        if (breaksEntry(c))
-            c = QChar::LineSeparator;
-    }
-    return out;
+    return replacing(text, breaksEntry, QChar::LineSeparator);
 }
 
 // Lines already shown take new columns this many at a time, one batch per pass of the event loop.
@@ -55,14 +59,7 @@ int widened(qreal needed)
 // line break there would move the columns of this line.
 QString oneCell(const QString& text)
 {
-    if (std::none_of(text.cbegin(), text.cend(), breaksCell))
-        return text;
-    QString out = text;
-    for (QChar& c : out) {
-        if (breaksCell(c))
-            c = u' ';
-    }
-    return out;
+    return replacing(text, breaksCell, u' ');
 }
 
 // Bounds for the per-view caches; a flood of distinct nicks starts them afresh.
