@@ -25,7 +25,9 @@ bool isDigit(QChar c)
 
 void IRCParser::parseLine(const QString &line, IRCConnection *connection)
 {
-    const QString t = line.trimmed();
+    // Lines rarely carry white space at their ends; trimming costs a scan of each.
+    const bool untrimmed = !line.isEmpty() && (line.front().isSpace() || line.back().isSpace());
+    const QString t = untrimmed ? line.trimmed() : line;
     if (t.isEmpty())
         return;
 
