@@ -45,19 +45,23 @@ IRCConnection::~IRCConnection()
 void IRCConnection::connectToServer(const QString &host, quint16 port, const QString &nick,
                                     const QString &realName, bool ssl)
 {
+    // The old link's end is reported first. A receiver may answer it by
+    // connecting anew: then that connection stands and this call is spent.
+    const quint64 generation = ++m_generation;
+    dropSocket();
+    if (m_generation != generation)
+        return;
+
     m_host = host;
     m_port = port;
     m_realName = realName;
     m_registered = false;
     m_receiveBuffer.clear();
     m_discardingLongLine = false;
-    ++m_generation;
 
     generateNickAlternatives(nick, m_serverConfig.altNick);
     m_nick = m_nickAlternatives.constFirst();
     m_nickIndex = 0;
-
-    dropSocket();
 
     if (ssl) {
         auto *socket = new QSslSocket(this);
@@ -86,7 +90,8 @@ void IRCConnection::dropSocket()
         return;
     QTcpSocket *old = m_socket;
     m_socket = nullptr;
-    const bool wasConnected = old->state() == QAbstractSocket::ConnectedState;
+    const bool wasConnected = m_linkUp;
+    m_linkUp = false;
     disconnect(old, nullptr, this, nullptr);
     old->abort();
     old->deleteLater();
@@ -103,18 +108,23 @@ void IRCConnection::disconnectFromServer()
         m_socket->write(QByteArrayLiteral("QUIT :Velmora leaving\r\n"));
         m_socket->flush();
         m_socket->disconnectFromHost();
+    } else if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
+        // Still looking up, connecting or shaking hands: nothing to say goodbye to.
+        m_socket->abort();
     }
     m_keepAliveTimer->stop();
     enableSleep();
 }
 
+// For TLS, only once the handshake has verified the peer.
 bool IRCConnection::isConnected() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_linkUp && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void IRCConnection::onConnected()
 {
+    m_linkUp = true;
     configureSocketKeepAlive();
     m_lastActivity.restart();
     m_pingPending = false;
@@ -127,6 +137,7 @@ void IRCConnection::onConnected()
 
 void IRCConnection::onDisconnected()
 {
+    m_linkUp = false;
     m_keepAliveTimer->stop();
     enableSleep();
     emit disconnected();

@@ -132,6 +132,7 @@ private:
     QByteArray m_receiveBuffer;
     bool m_discardingLongLine = false;
     quint64 m_generation = 0;
+    bool m_linkUp = false; // connected, and for TLS verified
     bool m_registered = false;
     bool m_pingPending = false;
     int m_totalListChannels = 0;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +46,8 @@ public:
                                  done(-1);
                                  return;
                              }
-                             const int fd = ::dup(reply.value().fileDescriptor());
+                             // Not inherited by child processes, which would keep the lock.
+                             const int fd = ::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0);
                              if (fd < 0) {
                                  done(-1);
                                  return;

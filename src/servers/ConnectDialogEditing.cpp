@@ -87,17 +87,19 @@ void ConnectDialog::editServer()
     }
 
     if (address != oldAddress) {
-        // Taking another row's address would overwrite that server's record and password.
+        // Taking another row's server would overwrite its record and password;
+        // rows are the same server when their ids are ("a:01" is "a:1").
+        const QString newId = ServerCatalogue::idFromAddress(address);
         for (int row = 0; row < serverList->count(); ++row) {
             QListWidgetItem* other = serverList->item(row);
-            if (other != item && cleanAddress(other->text()) == address) {
+            if (other != item && ServerCatalogue::idFromAddress(cleanAddress(other->text())) == newId) {
                 inform(this, QMessageBox::Information, QStringLiteral("Edit Server"), duplicateText);
                 return;
             }
         }
         removeServerConfig(id);
         item->setText(address);
-        id = ServerCatalogue::idFromAddress(address);
+        id = newId;
     }
     saveServerConfig(id, config);
     m_configs.insert(id, config);

@@ -44,6 +44,8 @@ void showWarning(const QString& message)
     box->setObjectName(QStringLiteral("passwordStoreWarning"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
+    // Closing the main window still ends the program while the box is up.
+    box->setAttribute(Qt::WA_QuitOnClose, false);
     box->show();
 }
 

@@ -63,8 +63,11 @@ bool writeGroup(QSettings& settings, const QString& id, const ServerConfig& conf
     settings.setValue(QStringLiteral("autojoin"), config.autojoin);
     settings.setValue(QStringLiteral("encoding"), config.encoding);
     settings.setValue(QStringLiteral("ssl"), config.ssl);
-    migrateLegacyPassword(settings, id);
-    const bool kept = ServerPasswordStore::setPassword(id, config.password);
+    // A record built without reading this group knows no password: one just
+    // moved out of a legacy key is kept, not deleted again as "none".
+    const QString legacy = migrateLegacyPassword(settings, id);
+    const QString password = config.password.isEmpty() ? legacy : config.password;
+    const bool kept = ServerPasswordStore::setPassword(id, password);
     const QString address = ServerCatalogue::addressForGroup(id);
     if (!address.isNull())
         settings.setValue(QStringLiteral("address"), address);

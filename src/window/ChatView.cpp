@@ -17,9 +17,10 @@ namespace {
 
 const QColor Grey(136, 136, 136);
 
+// Every character QTextCursor::insertText turns into a new block.
 bool breaksEntry(QChar c)
 {
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\xFDD0' || c == u'\xFDD1';
 }
 
 bool breaksCell(QChar c)

@@ -15,8 +15,9 @@ class QTimer;
 // A mark belongs to the conversation, not to a position: it is keyed by the
 // tab's label (the conversation name, unique in this program), so it follows
 // the tab when others are inserted, removed or moved, and it is dropped when
-// its tab is closed (relabelling a tab drops its mark). The current tab is
-// never marked: selecting a tab clears it.
+// its tab is closed. A tab is marked under the label it has when marked:
+// clear the mark before relabelling it. The current tab is never marked:
+// selecting a tab clears it.
 class HighlightTabBar : public QTabBar
 {
     Q_OBJECT

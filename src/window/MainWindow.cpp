@@ -50,7 +50,8 @@ MainWindow::MainWindow(QWidget* parent)
     resize(1280, 720);
     setWindowTitle(QStringLiteral("Velmora"));
     // Runs once the event loop does, after main has shown the window.
-    QTimer::singleShot(0, this, &MainWindow::showConnectDialog);
+    const auto deferredShowConnectDialog = [this] { showConnectDialog(); };
+    QTimer::singleShot(0, this, deferredShowConnectDialog);
     updateStatusBar();
     initSystemTray();
 }

@@ -181,6 +181,7 @@ private:
     void showConnectDialog();
     // Runs while the dialog emits accepted, before it deletes itself.
     void connectFromDialog(const ConnectDialog* dialog);
+    void reloadCurrentServerConfig();
     void saveCurrentServerConfig();
     void setChannelAutojoin(const QString& channel, bool enabled);
     void reconnectToServer();

@@ -4,6 +4,7 @@
 #include "ConnectDialog.h"
 #include "IRCConnection.h"
 #include "ServerCatalogue.h"
+#include "ServerPasswordStore.h"
 #include "ServerSettings.h"
 #include "TabNames.h"
 
@@ -58,6 +59,7 @@ void MainWindow::showConnectDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setCurrentTheme(currentTheme);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { connectFromDialog(dialog); });
+    connect(dialog, &QDialog::rejected, this, &MainWindow::reloadCurrentServerConfig);
     dialog->show();
 }
 
@@ -73,6 +75,33 @@ void MainWindow::connectFromDialog(const ConnectDialog* dialog)
     irc->connectToServer(host, quint16(port), config.nickname, config.realName, config.ssl);
     currentServerId = QStringLiteral("%1_%2").arg(host, QString::number(port));
     saveCurrentServerConfig();
+}
+
+// The dialog may have edited or deleted the server in use. A later save
+// (Disconnect, Reconnect, an autojoin change) must build on what the user
+// stored there, not write the record from before back over it.
+void MainWindow::reloadCurrentServerConfig()
+{
+    if (!irc->isConnected() || currentServerId.isEmpty())
+        return;
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("servers"));
+    const bool stored = settings.childGroups().contains(currentServerId);
+    settings.endGroup();
+    if (!stored) {
+        currentServerId.clear(); // deleted: nothing to bring back
+        return;
+    }
+    bool passwordKnown = false;
+    ServerConfig config = ServerSettings::readGroup(settings, currentServerId, &passwordKnown);
+    if (!passwordKnown) {
+        bool read = false;
+        config.password = ServerPasswordStore::password(currentServerId, &read);
+        if (!read)
+            config.password = irc->serverConfig().password;
+    }
+    autojoinChannels = config.autojoin;
+    irc->setServerConfig(config);
 }
 
 void MainWindow::saveCurrentServerConfig()

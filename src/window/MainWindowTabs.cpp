@@ -102,7 +102,8 @@ QWidget* MainWindow::createChannelTab(const QString& /*name*/, bool isChannel)
     view->setAutoFillBackground(true);
     // No context menu in the chat view.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, [](const QPoint&) {});
+    const auto suppressChatContextMenu = [](const QPoint&) {};
+    connect(view, &QWidget::customContextMenuRequested, this, suppressChatContextMenu);
     connect(view, &QTextBrowser::anchorClicked, this, &MainWindow::openChatLink);
     layout->addWidget(view, 1);
     return page;
@@ -121,7 +122,8 @@ MainWindow::TabInfo MainWindow::makeTabRecord(QWidget* page, const QString& name
             connect(info.topicLabel, &QLabel::linkActivated, this,
                     [this](const QString& link) { openChatLink(QUrl(link)); });
         if (info.editTopicBtn) {
-            connect(info.editTopicBtn, &QPushButton::clicked, this, [this, name] { editTopic(name); });
+            const auto editTopicForChannel = [this, name] { editTopic(name); };
+            connect(info.editTopicBtn, &QPushButton::clicked, this, editTopicForChannel);
         }
     } else if (TabNames::isPrivate(name)) {
         info.peerNick = name;
@@ -231,7 +233,8 @@ void MainWindow::onTabChanged(int index)
     updateOwnUserAppearance();
     inputLine->setText(inputDrafts.value(name));
     addCloseButtonToAllTabs();
-    QTimer::singleShot(0, this, &MainWindow::adjustSplitterToRatio);
+    const auto deferredAdjustSplitter = [this] { adjustSplitterToRatio(); };
+    QTimer::singleShot(0, this, deferredAdjustSplitter);
 }
 
 void MainWindow::onTabContextMenu(const QPoint& pos)
@@ -279,10 +282,11 @@ void MainWindow::addCloseButtonToAllTabs()
                                   .arg(i == current ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999")));
         // Bound to the page, so it closes its own tab wherever the tab has moved.
         const QPointer<QWidget> page = tabWidget->widget(i);
-        connect(button, &QPushButton::clicked, this, [this, page] {
+        const auto closeTabFromButton = [this, page] {
             if (page)
                 closeTab(tabWidget->indexOf(page));
-        });
+        };
+        connect(button, &QPushButton::clicked, this, closeTabFromButton);
         tabBar->setTabButton(i, QTabBar::LeftSide, button);
     }
 }

@@ -11,6 +11,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -89,6 +90,7 @@ private slots:
     void quitIsWritten();
     void replacedSocketIsSilent_data();
     void replacedSocketIsSilent();
+    void connectingFromDisconnectedStands();
 
     void refusesControlCharacters_data();
     void refusesControlCharacters();
@@ -101,6 +103,7 @@ private slots:
     void kernelSocketOptions_data();
     void kernelSocketOptions();
     void tlsAgainstPlainServerNeverRegisters();
+    void tlsHandshakeIsNotYetConnected();
 
     void worksWithoutSystemBus();
 
@@ -522,6 +525,34 @@ void TestIrcConnection::replacedSocketIsSilent()
     QVERIFY(m_engine->isConnected());
 }
 
+// A receiver may answer the old link's end by connecting at once (as an
+// automatic reconnect does): that connection stands, alone.
+void TestIrcConnection::connectingFromDisconnectedStands()
+{
+    QVERIFY(connectEngine());
+    QObject scope;
+    bool reconnected = false;
+    connect(m_engine.get(), &IRCConnection::disconnected, &scope, [&] {
+        if (reconnected)
+            return;
+        reconnected = true;
+        m_engine->connectToServer(loopback(), m_server->port(), QStringLiteral("inner"),
+                                  QStringLiteral("Real Name"), false);
+    });
+    QSignalSpy connectedSpy(m_engine.get(), &IRCConnection::connected);
+
+    m_engine->connectToServer(loopback(), m_server->port(), QStringLiteral("outer"),
+                              QStringLiteral("Real Name"), false);
+    QVERIFY(reconnected);
+    QVERIFY(m_server->waitForClient(2));
+    QVERIFY(m_server->waitForLine(QStringLiteral("USER inner 0 * :Real Name"), 1));
+    QVERIFY(roundTrip(1));
+    QTRY_COMPARE(m_engine->findChildren<QTcpSocket *>().size(), 1);
+    QCOMPARE(m_server->clientCount(), 2);
+    QCOMPARE(connectedSpy.count(), 1);
+    QCOMPARE(m_engine->currentNick(), QStringLiteral("inner"));
+}
+
 void TestIrcConnection::refusesControlCharacters_data()
 {
     QTest::addColumn<bool>("raw");
@@ -682,6 +713,24 @@ void TestIrcConnection::tlsAgainstPlainServerNeverRegisters()
     QTRY_VERIFY(!m_engine->isConnected());
     QCOMPARE(connectedSpy.count(), 0);
     QVERIFY(!m_server->rawBytes().contains("NICK"));
+}
+
+// Until the peer is verified nothing may be written, and Disconnect still ends the attempt.
+void TestIrcConnection::tlsHandshakeIsNotYetConnected()
+{
+    QSignalSpy errors(m_engine.get(), &IRCConnection::errorOccurred);
+    m_engine->connectToServer(loopback(), m_server->port(), QStringLiteral("alice"),
+                              QStringLiteral("Real Name"), true);
+    QVERIFY(m_server->waitForClient());
+    QVERIFY(m_server->waitForRawBytes(1)); // the client hello, never answered
+    QVERIFY(!m_engine->isConnected());
+    m_engine->sendRaw(QStringLiteral("PRIVMSG #c :too early"));
+    QCOMPARE(errors.count(), 1);
+
+    m_engine->disconnectFromServer();
+    QVERIFY(m_server->waitForDisconnect(0));
+    QVERIFY(!m_server->rawBytes().contains("too early"));
+    QVERIFY(!m_server->rawBytes().contains("QUIT"));
 }
 
 void TestIrcConnection::worksWithoutSystemBus()

@@ -159,6 +159,7 @@ private slots:
     void addHostWithUnderscore();
     void editKeepsAddressAndFlags();
     void editToNewAddress();
+    void editOntoAnotherRow_data();
     void editOntoAnotherRow();
     void editWhenPasswordUnreadable();
     void deleteOwnServer();
@@ -767,26 +768,46 @@ void TestConnectDialog::editToNewAddress()
     QCOMPARE(form.host->text(), QStringLiteral("moved.example"));
 }
 
+void TestConnectDialog::editOntoAnotherRow_data()
+{
+    QTest::addColumn<QString>("otherRow");   // a custom list entry, or empty for a built-in one
+    QTest::addColumn<QString>("otherId");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("built-in row, same text") << QString() << QStringLiteral("irc.oftc.net_6667")
+                                             << QStringLiteral("irc.oftc.net") << QStringLiteral("6667");
+    // A hand-edited list may spell a port with a leading zero: still that server.
+    QTest::newRow("same server, other spelling") << QStringLiteral("other.example_01")
+                                                 << QStringLiteral("other.example_1")
+                                                 << QStringLiteral("other.example") << QStringLiteral("1");
+}
+
 void TestConnectDialog::editOntoAnotherRow()
 {
+    QFETCH(QString, otherRow);
+    QFETCH(QString, otherId);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
     const QString id = QStringLiteral("mine.example_1");
     addCustom(id);
+    if (!otherRow.isEmpty())
+        addCustom(otherRow);
     storeServer(id, QStringLiteral("me"));
-    storeServer(QStringLiteral("irc.oftc.net_6667"), QStringLiteral("oftc"));
-    m_store->entries.insert(QStringLiteral("irc.oftc.net_6667"), QStringLiteral("oftc-pw"));
+    storeServer(otherId, QStringLiteral("other"));
+    m_store->entries.insert(otherId, QStringLiteral("other-pw"));
     m_store->entries.insert(id, QStringLiteral("my-pw"));
     ConnectDialog dialog;
     dialog.show();
     Form form(dialog);
     form.select(QStringLiteral("mine.example:1"));
     ModalWatcher watcher;
-    watcher.onNext(fillEditDialog(QStringLiteral("irc.oftc.net"), QStringLiteral("6667")));
+    watcher.onNext(fillEditDialog(host, port));
     watcher.answerMessageBox();
     click(dialog, "editButton");
     QCOMPARE(watcher.messages(), QStringList{QStringLiteral("Edit Server: This server already exists in the list.")});
     QCOMPARE(form.current(), QStringLiteral("mine.example:1"));
-    QCOMPARE(groupValue(QStringLiteral("irc.oftc.net_6667"), "nickname"), QStringLiteral("oftc"));
-    QCOMPARE(m_store->entries.value(QStringLiteral("irc.oftc.net_6667")), QStringLiteral("oftc-pw"));
+    QCOMPARE(groupValue(otherId, "nickname"), QStringLiteral("other"));
+    QCOMPARE(m_store->entries.value(otherId), QStringLiteral("other-pw"));
     QCOMPARE(groupValue(id, "nickname"), QStringLiteral("me"));
     QCOMPARE(m_store->entries.value(id), QStringLiteral("my-pw"));
 }

@@ -208,6 +208,12 @@ void TestServerStore::legacyPasswordMoves()
     QVERIFY(ServerSettings::writeGroup(settings, QStringLiteral("w_1"), config));
     QVERIFY(!settings.contains(QStringLiteral("servers/w_1/password")));
     QCOMPARE(m_store->entries.value(QStringLiteral("w_1")), QStringLiteral("pw2"));
+
+    // A record that never read its group knows no password: the moved one stays.
+    settings.setValue(QStringLiteral("servers/w_2/password"), QStringLiteral("pw3"));
+    QVERIFY(ServerSettings::writeGroup(settings, QStringLiteral("w_2"), ServerConfig()));
+    QVERIFY(!settings.contains(QStringLiteral("servers/w_2/password")));
+    QCOMPARE(m_store->entries.value(QStringLiteral("w_2")), QStringLiteral("pw3"));
 }
 
 void TestServerStore::legacyPasswordStaysWhenStoreRefuses()

@@ -345,11 +345,13 @@ void TestMessageView::firstLineInFirstEntry()
         QCOMPARE(columns(b).last(), bodies.at(i));
     }
 
-    // A line break inside a message stays inside its entry.
-    m_window->appendMessageToTab(u"#a"_s, u"one\ntwo\x2029three"_s, u"bob"_s,
-                                 false);
+    // A line break inside a message stays inside its entry, whatever the
+    // server sends: the characters the document would start a block at too.
+    m_window->appendMessageToTab(u"#a"_s, u"one\ntwo\u2029three\rfour\uFDD0five\uFDD1six"_s,
+                                 u"b\uFDD0o\nb"_s, false);
     flushed(u"#a"_s);
     QCOMPARE(view->document()->blockCount(), 4);
+    QCOMPARE(view->lineCount(), 4);
 }
 
 void TestMessageView::columnsOfAChannelAndOfServer()

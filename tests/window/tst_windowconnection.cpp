@@ -5,9 +5,9 @@
 #include "WindowFixture.h"
 #include "MemoryPasswordBackend.h"
 #include "ServerPasswordStore.h"
+#include "ServerSettings.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,6 +61,8 @@ private slots:
     void autojoinOnRegistration();
     void disconnectSavesOnlyWhileConnected_data();
     void disconnectSavesOnlyWhileConnected();
+    void dialogChangesToTheServerInUseStand_data();
+    void dialogChangesToTheServerInUseStand();
     void reconnectReusesTheClosedConnection();
     void reconnectWhileDisconnectedDoesNothing();
     void pendingReconnectIsCancelled_data();
@@ -459,6 +461,59 @@ void TestWindowConnection::disconnectSavesOnlyWhileConnected()
     }
 }
 
+void TestWindowConnection::dialogChangesToTheServerInUseStand_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("edited in the dialog") << false;
+    QTest::newRow("deleted in the dialog") << true;
+}
+
+// A later save must not write the record from before the dialog back over
+// what the user stored there, nor bring back a server they deleted.
+void TestWindowConnection::dialogChangesToTheServerInUseStand()
+{
+    QFETCH(bool, deleted);
+    connectAs(u"me"_s);
+    const QString id = serverId(*m_server);
+    A::currentServerId(*m_window) = id;
+    ServerConfig config;
+    config.nickname = u"me"_s;
+    config.password = u"old-pw"_s;
+    config.autojoin = {u"#old"_s};
+    irc()->setServerConfig(config);
+    A::autojoinChannels(*m_window) = config.autojoin;
+
+    QPointer<ConnectDialog> dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(m_passwords->entries.value(id), u"old-pw"_s);
+    {
+        // What the dialog's Edit or Delete leaves in the store.
+        QSettings settings;
+        if (deleted) {
+            ServerSettings::removeGroup(settings, id);
+        } else {
+            ServerConfig edited = config;
+            edited.nickname = u"edited"_s;
+            edited.password = u"new-pw"_s;
+            edited.autojoin = {u"#new"_s};
+            QVERIFY(ServerSettings::writeGroup(settings, id, edited));
+        }
+    }
+    dialog->reject();
+
+    A::disconnectTriggered(*m_window);
+    QVERIFY(m_server->waitForLine(u"QUIT :Velmora leaving"_s));
+    if (deleted) {
+        QVERIFY(!groupExists(id));
+        QVERIFY(!m_passwords->entries.contains(id));
+    } else {
+        QCOMPARE(QSettings().value(groupKey(id, u"nickname"_s)).toString(), u"edited"_s);
+        QCOMPARE(QSettings().value(groupKey(id, u"autojoin"_s)).toStringList(), QStringList{u"#new"_s});
+        QCOMPARE(m_passwords->entries.value(id), u"new-pw"_s);
+        QCOMPARE(A::autojoinChannels(*m_window), QStringList{u"#new"_s});
+    }
+}
+
 void TestWindowConnection::reconnectReusesTheClosedConnection()
 {
     connectAs(u"me"_s);
@@ -470,13 +525,15 @@ void TestWindowConnection::reconnectReusesTheClosedConnection()
     irc()->setServerConfig(config);
 
     A::reconnectTriggered(*m_window);
-    QElapsedTimer sinceDisconnect;
-    sinceDisconnect.start();
+    // The new connection waits for the timer, not for the old link's end.
+    QVERIFY(A::reconnectTimer(*m_window)->isActive());
+    QCOMPARE(A::reconnectTimer(*m_window)->interval(), 1000);
     QVERIFY(m_server->waitForLine(u"QUIT :Velmora leaving"_s, 0));
     QCOMPARE(QSettings().value(groupKey(id, u"nickname"_s)).toString(), u"recnick"_s);
+    QCOMPARE(m_server->clientCount(), 1);
 
     QVERIFY(m_server->waitForClient(2));
-    QVERIFY(sinceDisconnect.elapsed() >= 900); // the second between the two
+    QVERIFY(!A::reconnectTimer(*m_window)->isActive());
     QVERIFY(m_server->waitForLine(u"USER recnick 0 * :Rec Name"_s, 1));
     QCOMPARE(m_server->lines(1).constFirst(), u"NICK recnick"_s);
     QCOMPARE(irc()->getPort(), m_server->port());
