@@ -7,6 +7,7 @@
 #include "TestCertificates.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -86,6 +87,7 @@ private slots:
     void ownNickChangeWaitsForServer();
 
     void notConnected();
+    void serverConfigIsAPlainRecord();
     void quitIsWritten_data();
     void quitIsWritten();
     void replacedSocketIsSilent_data();
@@ -228,6 +230,9 @@ void TestIrcConnection::overlongLineIsDropped()
     QFETCH(Chunks, chunks);
     QVERIFY(connectEngine());
     QSignalSpy raw(m_engine.get(), &IRCConnection::rawMessageReceived);
+    // One warning, and none that quotes the line.
+    QTest::ignoreMessage(QtWarningMsg, "Discarding an over-long line from the server");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
 
     sendChunks(chunks);
     if (QTest::currentTestFailed())
@@ -426,6 +431,26 @@ void TestIrcConnection::ownNickChangeWaitsForServer()
     QTRY_COMPARE(nickSpy.count(), 2);
     QCOMPARE(firstArguments(ownSpy), QStringList{QStringLiteral("bob")});
     QCOMPARE(m_engine->currentNick(), QStringLiteral("bob"));
+}
+
+void TestIrcConnection::serverConfigIsAPlainRecord()
+{
+    const ServerConfig defaults;
+    QCOMPARE(defaults.authMethod, QStringLiteral("NickServ (/nickserv IDENTIFY)"));
+    QCOMPARE(defaults.encoding, QStringLiteral("UTF-8 (Unicode)"));
+    QVERIFY(defaults.nickname.isEmpty() && defaults.altNick.isEmpty() && defaults.realName.isEmpty());
+    QVERIFY(defaults.password.isEmpty() && defaults.autojoin.isEmpty() && !defaults.ssl);
+
+    ServerConfig config;
+    config.nickname = QStringLiteral("alice");
+    config.autojoin = {QStringLiteral("#a")};
+    m_engine->setServerConfig(config);
+    // The engine hands out a copy: changing it leaves the engine's record alone.
+    ServerConfig copy = m_engine->serverConfig();
+    copy.nickname = QStringLiteral("mallory");
+    copy.autojoin.append(QStringLiteral("#b"));
+    QCOMPARE(m_engine->serverConfig().nickname, QStringLiteral("alice"));
+    QCOMPARE(m_engine->serverConfig().autojoin, QStringList{QStringLiteral("#a")});
 }
 
 void TestIrcConnection::notConnected()
