@@ -153,10 +153,8 @@ void IRCConnection::onReadyRead()
 {
     m_lastActivity.restart();
     m_pingPending = false;
-    if (m_receiveBuffer.isEmpty())
-        m_receiveBuffer = m_socket->readAll();
-    else
-        m_receiveBuffer.append(m_socket->readAll());
+    // Appended to an empty buffer, the read's bytes are shared, not copied.
+    m_receiveBuffer.append(m_socket->readAll());
     cutLines();
 }
 

@@ -9,11 +9,9 @@ namespace {
 
 using Handler = void (*)(IRCMessage &, IRCConnection *);
 
-QString withoutLeadingColon(QString s)
+QStringView withoutLeadingColon(QStringView s)
 {
-    if (s.startsWith(u':'))
-        s.remove(0, 1);
-    return s;
+    return s.startsWith(u':') ? s.sliced(1) : s;
 }
 
 bool isDigit(QChar c)
@@ -32,8 +30,8 @@ void IRCParser::parseLine(const QString &line, IRCConnection *connection)
         return;
 
     if (t.startsWith(QLatin1String("PING"))) {
-        const QString token = withoutLeadingColon(t.mid(5).trimmed());
-        connection->sendRaw(QStringLiteral("PONG :") + token);
+        const QStringView token = withoutLeadingColon(QStringView(t).mid(5).trimmed());
+        connection->sendRaw(QStringLiteral("PONG :").append(token));
         return;
     }
     if (t.startsWith(QLatin1String("PONG")))
@@ -117,9 +115,7 @@ void IRCParser::onPrivmsg(IRCMessage &m, IRCConnection *c)
 
 void IRCParser::onJoin(IRCMessage &m, IRCConnection *c)
 {
-    QStringView channel = m.params.isEmpty() ? m.trailing : m.params.at(0);
-    if (channel.startsWith(u':'))
-        channel = channel.sliced(1);
+    const QStringView channel = withoutLeadingColon(m.params.isEmpty() ? m.trailing : m.params.at(0));
     if (channel.isEmpty())
         return;
     const QString nick = m.nick.toString();
@@ -154,8 +150,7 @@ void IRCParser::onNick(IRCMessage &m, IRCConnection *c)
     QStringView newNick = m.trailing.trimmed();
     if (newNick.isEmpty() && !m.params.isEmpty())
         newNick = m.params.at(0).trimmed();
-    if (newNick.startsWith(u':'))
-        newNick = newNick.sliced(1);
+    newNick = withoutLeadingColon(newNick);
     if (newNick.isEmpty())
         return;
     emit c->nickChanged(m.nick.toString(), newNick.toString());
