@@ -11,23 +11,15 @@
 //   hidden_view_ms_per_1000_at_1k: N    the background tab, likewise
 //   view_rss_kib_per_1000: N            resident memory per 1,000 lines, both tabs together
 
-#include "IRCConnection.h"
-#include "MainWindow.h"
-#include "SleepInhibitor.h"
-#include "Startup.h"
+#include "WindowBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -37,13 +29,6 @@ namespace {
 constexpr int TotalLines = 100000;
 constexpr int Burst = 500;
 const QString OwnNick = QStringLiteral("benchme");
-
-class NoSleepBackend : public SleepInhibitorBackend
-{
-public:
-    void acquire(std::function<void(qint64)> done) override { done(1); }
-    void release(qint64) override {}
-};
 
 // Milliseconds since the kernel started this process (10 ms grain).
 double msSinceProcessStart()
@@ -139,37 +124,17 @@ double around(const std::vector<double>& bursts, int line)
     return window[2] * (1000.0 / Burst);
 }
 
-void print(const char* name, double value)
-{
-    std::printf("%s: %.1f\n", name, value);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setUpApplication(app);
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    while (!window->windowHandle() || !window->windowHandle()->isExposed())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    QApplication::processEvents();
-    print("startup_ms", msSinceProcessStart());
+    WindowBench bench(argc, argv);
+    MainWindow* window = &bench.window();
+    printFigure("startup_ms", msSinceProcessStart());
 
     // A connection gives the window its own nick, so mentions are looked for.
     QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    IRCConnection* irc = window->connection();
-    irc->setSleepInhibitor(new SleepInhibitor(std::make_unique<NoSleepBackend>()));
-    irc->connectToServer(QStringLiteral("127.0.0.1"), server.serverPort(), OwnNick, QStringLiteral("Bench"), false);
-    while (!irc->isConnected())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    bench.connectTo(server, OwnNick);
 
     const std::vector<Line> lines = makeLines();
     // "#visible" is opened from "Server" and so becomes current; "#hidden" opens behind it.
@@ -182,14 +147,14 @@ int main(int argc, char* argv[])
     const std::vector<double> hidden = run(*window, QStringLiteral("#hidden"), lines);
     const qint64 rssAfter = residentKiB();
 
-    print("view_ms_per_1000_at_1k", around(visible, 1000));
-    print("view_ms_per_1000_at_10k", around(visible, 10000));
-    print("view_ms_per_1000_at_50k", around(visible, 50000));
-    print("view_ms_per_1000_at_100k", around(visible, 100000));
-    print("hidden_view_ms_per_1000_at_1k", around(hidden, 1000));
-    print("hidden_view_ms_per_1000_at_10k", around(hidden, 10000));
-    print("hidden_view_ms_per_1000_at_50k", around(hidden, 50000));
-    print("hidden_view_ms_per_1000_at_100k", around(hidden, 100000));
-    print("view_rss_kib_per_1000", double(rssAfter - rssBefore) / (2.0 * TotalLines / 1000.0));
+    printFigure("view_ms_per_1000_at_1k", around(visible, 1000));
+    printFigure("view_ms_per_1000_at_10k", around(visible, 10000));
+    printFigure("view_ms_per_1000_at_50k", around(visible, 50000));
+    printFigure("view_ms_per_1000_at_100k", around(visible, 100000));
+    printFigure("hidden_view_ms_per_1000_at_1k", around(hidden, 1000));
+    printFigure("hidden_view_ms_per_1000_at_10k", around(hidden, 10000));
+    printFigure("hidden_view_ms_per_1000_at_50k", around(hidden, 50000));
+    printFigure("hidden_view_ms_per_1000_at_100k", around(hidden, 100000));
+    printFigure("view_rss_kib_per_1000", double(rssAfter - rssBefore) / (2.0 * TotalLines / 1000.0));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "TabNames.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,11 +50,30 @@ QColor nickColor(const QString& nick)
     return nickColorTable()[h & 15u];
 }
 
+namespace {
+
+// Where to cut `text` to keep at most `units` UTF-16 units: at the last
+// grapheme boundary that fits, so no character (nor a surrogate pair, nor a
+// letter and its accent) is split; a single cluster longer than that is cut
+// between code points.
+qsizetype cutPosition(const QString& text, qsizetype units)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(units);
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    if (graphemes.position() > 0)
+        return graphemes.position();
+    return text.at(units - 1).isHighSurrogate() ? units - 1 : units;
+}
+
+} // namespace
+
 QString displayedNick(const QString& sender)
 {
     if (sender.size() <= 16)
         return sender;
-    return sender.left(15) + QChar(0x2026);
+    return sender.left(cutPosition(sender, 15)) + QChar(0x2026);
 }
 
 QList<ChatLink> findLinks(const QString& text)
@@ -139,7 +159,7 @@ QString shortenedText(const QString& text)
 {
     if (text.size() <= 255)
         return text;
-    return text.left(252) + QStringLiteral("...");
+    return text.left(cutPosition(text, 252)) + QStringLiteral("...");
 }
 
 bool isOwnLine(const QString& sender, const QString& currentNick, const QString& pendingNick)

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 
 #include <algorithm>
@@ -77,6 +78,11 @@ ChatView::ChatView(QWidget* parent)
     setOpenExternalLinks(false);
     // A read-only history has nothing to undo; the stack would only grow.
     document()->setUndoRedoEnabled(false);
+    // The first line's top padding and the last line's bottom padding.
+    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    frame.setTopMargin(document()->documentMargin() + CellPadding);
+    frame.setBottomMargin(document()->documentMargin() + CellPadding);
+    document()->rootFrame()->setFrameFormat(frame);
     m_greyFormat.setForeground(Grey);
     updateBlockFormats();
     m_reflowTimer = new QTimer(this);
@@ -156,7 +162,7 @@ void ChatView::fitPendingLines()
     for (const ChatLine& line : m_pending) {
         if (line.time != lastTime) {
             lastTime = line.time;
-            const qreal time = plain.horizontalAdvance(line.time) + CellPadding;
+            const qreal time = plain.horizontalAdvance(line.time) + 2 * CellPadding;
             if (time > m_columns.time)
                 m_columns.time = widened(time);
         }
@@ -177,7 +183,8 @@ qreal ChatView::nickCellWidth(const ChatLine& line, const QFontMetricsF& bold, c
     if (found != widths.cend())
         return *found;
     const QString cell = line.nick + QStringLiteral("  ");
-    const qreal width = (line.nickItalic ? boldItalic : bold).horizontalAdvance(cell) + 2 * CellPadding;
+    // Padding on both sides and the rule.
+    const qreal width = (line.nickItalic ? boldItalic : bold).horizontalAdvance(cell) + 2 * CellPadding + 1;
     if (widths.size() >= MaxMeasuredNicks)
         widths.clear();
     widths.insert(line.nick, width);
@@ -193,18 +200,20 @@ void ChatView::updateBlockFormats()
 QTextBlockFormat ChatView::makeBlockFormat(bool nickColumn) const
 {
     const int textStart = nickColumn ? m_columns.textStart() : m_columns.serverTextStart();
+    // Tab stops count from where the first line begins, after the time's padding.
+    const int origin = m_columns.timeStart();
     QList<QTextOption::Tab> tabs;
     if (nickColumn)
-        tabs.append(QTextOption::Tab(m_columns.nickRight(), QTextOption::RightTab));
-    tabs.append(QTextOption::Tab(textStart, QTextOption::LeftTab));
+        tabs.append(QTextOption::Tab(m_columns.nickRight() - origin, QTextOption::RightTab));
+    tabs.append(QTextOption::Tab(textStart - origin, QTextOption::LeftTab));
 
     QTextBlockFormat block;
     block.setLayoutDirection(Qt::LeftToRight);
     block.setTabPositions(tabs);
     block.setLeftMargin(textStart);
-    block.setTextIndent(-textStart);
-    block.setTopMargin(CellPadding);
-    block.setBottomMargin(CellPadding);
+    block.setTextIndent(m_columns.timeStart() - textStart);
+    block.setTopMargin(2 * CellPadding);
+    block.setBottomMargin(0);
     return block;
 }
 
@@ -281,10 +290,10 @@ void ChatView::paintEvent(QPaintEvent* event)
         const QTextBlockFormat format = block.blockFormat();
         if (format.tabPositions().size() < 2)
             continue;
-        // The block's own rectangle leaves out its margins, which the rule spans.
+        // The block's own rectangle leaves out the padding, which the rule spans.
         const int x = int(r.left() + format.leftMargin()) - 1 - CellPadding;
-        const int top = int(r.top() - format.topMargin());
-        const int bottom = int(std::ceil(r.bottom() + format.bottomMargin())) - 1;
+        const int top = int(r.top()) - CellPadding;
+        const int bottom = int(std::ceil(r.bottom())) + CellPadding - 1;
         painter.drawLine(x, top, x, bottom);
     }
 }

@@ -17,7 +17,9 @@ class QTimer;
 // right tab stop that ends the nick column, and a left tab stop where the
 // text begins; a hanging indent wraps the text under itself. A block costs
 // the same to append at line 100,000 as at line 10, where a growing table
-// re-lays-out every row it holds.
+// re-lays-out every row it holds. Lines sit 2 px of padding above and below
+// their text, as table rows would: adjacent block margins collapse, so a
+// block carries both paddings above it and the document's edge the rest.
 //
 // Lines that arrive within one pass of the event loop (one socket read, a
 // NAMES burst) are written in one edit block, laid out together, and the view
@@ -38,11 +40,14 @@ public:
     static constexpr int NickColumnWidth = 120;
     static constexpr int CellPadding = 2;
 
+    // As a table with cell padding 2 and a 1 px rule on the nick cell's
+    // right edge would place them, from the left edge of the text area.
     struct Columns
     {
         int time = TimeColumnWidth;
         int nick = NickColumnWidth;
-        int ruleX() const { return time + nick; } // the nick column's right rule
+        int ruleX() const { return time + nick - 1; } // the nick column's right rule
+        int timeStart() const { return CellPadding; }
         int nickRight() const { return ruleX() - CellPadding; }
         int textStart() const { return ruleX() + 1 + CellPadding; }
         int serverTextStart() const { return time + CellPadding; }

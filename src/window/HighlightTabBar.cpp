@@ -139,18 +139,111 @@ void HighlightTabBar::tabRemoved(int index)
     }
 }
 
+HighlightTabBar::SizeKey HighlightTabBar::sizeKey(int index, bool minimum) const
+{
+    const QWidget* left = tabButton(index, LeftSide);
+    const QWidget* right = tabButton(index, RightSide);
+    return SizeKey{tabText(index), index == currentIndex(), minimum, left ? left->size() : QSize(),
+                   right ? right->size() : QSize()};
+}
+
+// The bar measures every tab each time one is added or given a button:
+// measured once, a tab costs the same to add with 500 open as with 2.
+QSize HighlightTabBar::cachedSize(const SizeKey& key, const std::function<QSize()>& measure) const
+{
+    const auto cached = m_sizeHints.constFind(key);
+    if (cached != m_sizeHints.cend())
+        return *cached;
+    const QSize size = measure();
+    // Bounded: the sizes of closed tabs go with the rest now and then.
+    if (m_sizeHints.size() > 4 * count() + 64)
+        m_sizeHints.clear();
+    m_sizeHints.insert(key, size);
+    return size;
+}
+
 // Selected and marked labels are drawn bold, but the style measures tabs in
 // the regular weight: leave room for the bold label so it is not cut.
 QSize HighlightTabBar::tabSizeHint(int index) const
 {
-    QSize size = QTabBar::tabSizeHint(index);
-    QFont bold = font();
-    bold.setBold(true);
-    const QString text = tabText(index);
-    const int extra = QFontMetrics(bold).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text);
-    if (extra > 0)
-        size.rwidth() += extra;
-    return size;
+    return cachedSize(sizeKey(index, false), [this, index] {
+        QSize size = QTabBar::tabSizeHint(index);
+        QFont bold = font();
+        bold.setBold(true);
+        const QString text = tabText(index);
+        const int extra = QFontMetrics(bold).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text);
+        if (extra > 0)
+            size.rwidth() += extra;
+        return size;
+    });
+}
+
+HighlightTabBar::OptionKey HighlightTabBar::optionKey(int index) const
+{
+    const int current = currentIndex();
+    enum Flag { Current = 1, PreviousIsCurrent = 2, NextIsCurrent = 4, First = 8, Last = 16, Enabled = 32,
+                TabEnabled = 64, Focus = 128, Active = 256, DocumentMode = 512 };
+    int flags = 0;
+    flags |= index == current ? Current : 0;
+    flags |= index - 1 == current ? PreviousIsCurrent : 0;
+    flags |= index + 1 == current ? NextIsCurrent : 0;
+    flags |= index == 0 ? First : 0;
+    flags |= index == count() - 1 ? Last : 0;
+    flags |= isEnabled() ? Enabled : 0;
+    flags |= isTabEnabled(index) ? TabEnabled : 0;
+    flags |= hasFocus() ? Focus : 0;
+    flags |= isActiveWindow() ? Active : 0;
+    flags |= documentMode() ? DocumentMode : 0;
+    const QWidget* left = tabButton(index, LeftSide);
+    const QWidget* right = tabButton(index, RightSide);
+    return OptionKey{index,
+                     tabText(index),
+                     tabRect(index),
+                     flags | (int(shape()) << 10) | (int(elideMode()) << 14),
+                     left ? left->size() : QSize(),
+                     right ? right->size() : QSize(),
+                     tabIcon(index).cacheKey(),
+                     tabTextColor(index).rgba()};
+}
+
+// A hovered or pressed tab is described afresh: the base bar keeps that state to itself.
+void HighlightTabBar::initStyleOption(QStyleOptionTab* option, int tabIndex) const
+{
+    if (testAttribute(Qt::WA_UnderMouse) || tabIndex < 0 || tabIndex >= count()) {
+        QTabBar::initStyleOption(option, tabIndex);
+        return;
+    }
+    const OptionKey key = optionKey(tabIndex);
+    const auto cached = m_options.constFind(key);
+    if (cached != m_options.cend()) {
+        *option = *cached;
+        return;
+    }
+    QTabBar::initStyleOption(option, tabIndex);
+    if (m_options.size() > 4 * count() + 64)
+        m_options.clear();
+    m_options.insert(key, *option);
+}
+
+QSize HighlightTabBar::minimumTabSizeHint(int index) const
+{
+    return cachedSize(sizeKey(index, true), [this, index] { return QTabBar::minimumTabSizeHint(index); });
+}
+
+void HighlightTabBar::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::PaletteChange:
+        m_sizeHints.clear();
+        m_options.clear();
+        break;
+    default:
+        break;
+    }
+    QTabBar::changeEvent(event);
 }
 
 void HighlightTabBar::paintEvent(QPaintEvent* event)

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
+#include <QSize>
 #include <QString>
+#include <QRgb>
+#include <QStyleOptionTab>
 #include <QTabBar>
+
+#include <functional>
 
 class QColor;
 class QPaintEvent;
@@ -51,6 +57,9 @@ public:
 
 protected:
     QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
+    void changeEvent(QEvent* event) override;
+    void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
     void paintEvent(QPaintEvent* event) override;
     void tabRemoved(int index) override;
 
@@ -61,7 +70,58 @@ private:
     const HighlightInfo* markedEntry(int index) const;
     void paintTab(QStylePainter& painter, int index, const QRect& dirty);
 
+    // What a tab's size depends on under the window's style sheets: its
+    // label, whether it is the current tab (drawn heavier) and its buttons.
+    struct SizeKey
+    {
+        QString text;
+        bool current = false;
+        bool minimum = false;
+        QSize leftButton;
+        QSize rightButton;
+        bool operator==(const SizeKey& o) const
+        {
+            return text == o.text && current == o.current && minimum == o.minimum && leftButton == o.leftButton
+                   && rightButton == o.rightButton;
+        }
+        friend size_t qHash(const SizeKey& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.text, k.current, k.minimum, k.leftButton.width(), k.rightButton.width());
+        }
+    };
+    // Everything the base bar reads to describe a tab to the style.
+    struct OptionKey
+    {
+        int index = 0;
+        QString text;
+        QRect rect;
+        int flags = 0; // current, neighbours, ends, enabled, focus, active window
+        QSize leftButton;
+        QSize rightButton;
+        qint64 icon = 0;
+        QRgb textColor = 0;
+        bool operator==(const OptionKey& o) const
+        {
+            return index == o.index && text == o.text && rect == o.rect && flags == o.flags
+                   && leftButton == o.leftButton && rightButton == o.rightButton && icon == o.icon
+                   && textColor == o.textColor;
+        }
+        friend size_t qHash(const OptionKey& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.index, k.text, k.rect.x(), k.rect.width(), k.flags);
+        }
+    };
+    SizeKey sizeKey(int index, bool minimum) const;
+    OptionKey optionKey(int index) const;
+    QSize cachedSize(const SizeKey& key, const std::function<QSize()>& measure) const;
+
     QMap<QString, HighlightInfo> m_highlights; // by tab label
+    // The bar measures every tab each time one is added: measured once, a
+    // tab costs the same to add with 500 open as with 2.
+    mutable QHash<SizeKey, QSize> m_sizeHints;
+    // The same for the description of each tab, which the bar makes for
+    // every tab at every layout: made once, kept while nothing it reads changes.
+    mutable QHash<OptionKey, QStyleOptionTab> m_options;
     QString m_theme;
     int m_blinkInterval = 500;
 };

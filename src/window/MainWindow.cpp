@@ -156,12 +156,9 @@ void MainWindow::setupUI()
 void MainWindow::createServerTab()
 {
     const QString name = TabNames::server();
-    QWidget* page = createChannelTab(name, false);
-    tabs.insert(name, makeTabRecord(page, name, false));
-    tabs[name].chatView->setNickColumn(false);
-    addTabPage(page, name);
-
+    openTab(name).chatView->setNickColumn(false);
     currentTab = name;
+
     inputLine->setPlaceholderText(QStringLiteral("Type a command..."));
     userList->hide();
     emojiButton->hide();
@@ -169,8 +166,6 @@ void MainWindow::createServerTab()
 
     adjustSplitterToRatio();
     updateNickCompletionModel();
-    addCloseButtonToAllTabs();
-    applyChatBackground();
 }
 
 void MainWindow::connectEngine()

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -68,6 +69,7 @@ public:
     void applyTheme(const QString& theme);
     void applyChatFont();
     void applyChatBackground();
+    void applyChatBackground(ChatView* view);
 
     IRCConnection* connection() const { return irc; }
 
@@ -154,8 +156,15 @@ private:
     QWidget* createChannelTab(const QString& name, bool isChannel);
     TabInfo makeTabRecord(QWidget* page, const QString& name, bool isChannel);
     int addTabPage(QWidget* page, const QString& name);
+    // Creates the tab with everything it needs, or returns the open one; never selects it.
+    TabInfo openTab(const QString& name);
+    void forgetTab(const QString& name);
+    void watchPeer(const QString& nick);
+    void unwatchPeer(const QString& nick);
     QString tabNameAt(int index) const;
-    void addCloseButtonToAllTabs();
+    static QString closeButtonStyleSheet();
+    void addCloseButton(int index);
+    void markCurrentCloseButton(int index);
     QString findPrivateChatTab(const QString& nick) const;
 
     // Message view.
@@ -192,6 +201,7 @@ private:
 
     // Preferences.
     void loadPreferences();
+    void updateChatBackgroundLook();
 
     QMap<QString, QStringList> channelUsers;
     QStringList autojoinChannels;
@@ -230,4 +240,8 @@ private:
     QLabel* m_connectionState = nullptr;
     // The pending reconnect: single-shot, so Disconnect and a new Connect can cancel it.
     QTimer* m_reconnectTimer = nullptr;
+    QPointer<QWidget> m_currentCloseButton;
+    // The chat views' look, made once per theme or preference change.
+    QString m_chatSheet;
+    QColor m_chatBackground;
 };

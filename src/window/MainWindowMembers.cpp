@@ -111,19 +111,7 @@ void MainWindow::onUserDoubleClicked(QListWidgetItem* item)
         || (!pendingNick.isEmpty() && nick.compare(pendingNick, Qt::CaseInsensitive) == 0))
         return;
 
-    if (!tabs.contains(nick)) {
-        QWidget* page = createChannelTab(nick, false);
-        TabInfo info = makeTabRecord(page, nick, false);
-        info.peerNick = nick;
-        tabs.insert(nick, info);
-        addTabPage(page, nick);
-        if (!watchedNicks.contains(nick.toLower())) {
-            irc->sendWatch(nick, true);
-            watchedNicks.insert(nick.toLower());
-        }
-        applyChatBackground();
-    }
-    tabWidget->setCurrentWidget(tabs.value(nick).page);
+    tabWidget->setCurrentWidget(openTab(nick).page);
 }
 
 void MainWindow::showUserContextMenu(const QPoint& /*pos*/)

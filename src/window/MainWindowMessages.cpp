@@ -43,23 +43,9 @@ void MainWindow::appendMessageToTab(const QString& tab, const QString& text, con
     const QString time = lineTime(timestampFormat);
 
     if (!tabs.contains(tab)) {
-        const bool isChannel = TabNames::isChannel(tab);
-        QWidget* page = createChannelTab(tab, isChannel);
-        TabInfo info = makeTabRecord(page, tab, isChannel);
-        if (TabNames::isPrivate(tab) && !watchedNicks.contains(tab.toLower())) {
-            irc->sendWatch(tab, true);
-            watchedNicks.insert(tab.toLower());
-        }
-        tabs.insert(tab, info);
-        if (isChannel) {
-            updateTopicLabel(tab);
-            updateTopicEditButton(tab);
-        }
-        const int index = addTabPage(page, tab);
+        const int index = tabWidget->indexOf(openTab(tab).page);
         if (currentTab == TabNames::server())
             tabWidget->setCurrentIndex(index); // runs onTabChanged before the line is drawn
-        applyChatBackground();
-        addCloseButtonToAllTabs();
     }
 
     const TabInfo info = tabs.value(tab);

@@ -53,51 +53,61 @@ void MainWindow::applyChatFont()
     }
 }
 
+// Recomputes the look from the preferences and the theme, for every open tab.
 void MainWindow::applyChatBackground()
+{
+    updateChatBackgroundLook();
+    for (const TabInfo& info : std::as_const(tabs)) {
+        if (info.chatView)
+            applyChatBackground(info.chatView);
+    }
+}
+
+// A new tab takes the look made at the last change.
+void MainWindow::applyChatBackground(ChatView* view)
+{
+    if (m_chatSheet.isEmpty())
+        updateChatBackgroundLook();
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, m_chatBackground);
+    palette.setColor(QPalette::Window, m_chatBackground);
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+    // Re-polishing an unchanged sheet would lay out a long history again.
+    if (view->styleSheet() != m_chatSheet)
+        view->setStyleSheet(m_chatSheet);
+    view->viewport()->update();
+}
+
+void MainWindow::updateChatBackgroundLook()
 {
     const bool dark = currentTheme == QLatin1String("dark");
     const QString border = dark ? QStringLiteral("#555") : QStringLiteral("#ccc");
-    QColor background;
     if (!chatBgImage.isEmpty())
-        background = Qt::white;
+        m_chatBackground = Qt::white;
     else if (chatBgColor.isValid())
-        background = chatBgColor;
+        m_chatBackground = chatBgColor;
     else
-        background = QColor(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF"));
+        m_chatBackground = QColor(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF"));
 
-    QString sheet;
     if (!chatBgImage.isEmpty() && QUrl::fromLocalFile(chatBgImage).isValid()) {
-        sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
-                               "border-image: url(\"%2\") 0 0 0 0 stretch stretch; }")
-                    .arg(border, chatBgImage);
+        m_chatSheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
+                                     "border-image: url(\"%2\") 0 0 0 0 stretch stretch; }")
+                          .arg(border, chatBgImage);
     } else if (!chatBgImage.isEmpty()) {
-        sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
-                               "border-image: none; }")
-                    .arg(border);
+        m_chatSheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
+                                     "border-image: none; }")
+                          .arg(border);
     } else {
-        sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: %2;   "
-                               "border-image: none; }")
-                    .arg(border, background.name());
+        m_chatSheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: %2;   "
+                                     "border-image: none; }")
+                          .arg(border, m_chatBackground.name());
     }
-    sheet += QStringLiteral(
+    m_chatSheet += QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; }"
         "QScrollBar:horizontal { background: transparent; height: 8px; }"
         "QScrollBar::handle:vertical { background: rgba(128,128,128,0.5); border-radius: 4px; }"
         "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.5); border-radius: 4px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { border: none; background: none; }");
-
-    for (const TabInfo& info : std::as_const(tabs)) {
-        if (!info.chatView)
-            continue;
-        QPalette palette = info.chatView->palette();
-        palette.setColor(QPalette::Base, background);
-        palette.setColor(QPalette::Window, background);
-        info.chatView->setPalette(palette);
-        info.chatView->setAutoFillBackground(true);
-        // Re-polishing an unchanged sheet would lay out a long history again.
-        if (info.chatView->styleSheet() != sheet)
-            info.chatView->setStyleSheet(sheet);
-        info.chatView->viewport()->update();
-    }
 }

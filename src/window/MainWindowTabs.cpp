@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QUrl>
@@ -140,6 +141,56 @@ int MainWindow::addTabPage(QWidget* page, const QString& name)
     return index;
 }
 
+// Everything a new tab needs, in one place. A new tab costs the same however
+// many are open: nothing here walks the other tabs.
+MainWindow::TabInfo MainWindow::openTab(const QString& name)
+{
+    const auto found = tabs.constFind(name);
+    if (found != tabs.cend())
+        return *found;
+    const bool isChannel = TabNames::isChannel(name);
+    QWidget* page = createChannelTab(name, isChannel);
+    const TabInfo info = *tabs.insert(name, makeTabRecord(page, name, isChannel));
+    if (TabNames::isPrivate(name))
+        watchPeer(name);
+    if (isChannel) {
+        updateTopicLabel(name);
+        updateTopicEditButton(name);
+    }
+    if (info.chatView)
+        applyChatBackground(info.chatView);
+    addCloseButton(addTabPage(page, name));
+    return info;
+}
+
+// Every per-tab record goes with the tab. The channel's member list stays:
+// it belongs to the channel, which is left only when the server says so.
+void MainWindow::forgetTab(const QString& name)
+{
+    if (TabNames::isPrivate(name))
+        unwatchPeer(name);
+    tabs.remove(name);
+    inputDrafts.remove(name);
+    topics.remove(name);
+}
+
+// WATCH entries are kept by lower-case nick, so one is sent per peer however
+// its tabs are spelt.
+void MainWindow::watchPeer(const QString& nick)
+{
+    const QString key = nick.toLower();
+    if (watchedNicks.contains(key))
+        return;
+    irc->sendWatch(nick, true);
+    watchedNicks.insert(key);
+}
+
+void MainWindow::unwatchPeer(const QString& nick)
+{
+    if (watchedNicks.remove(nick.toLower()))
+        irc->sendWatch(nick, false);
+}
+
 QString MainWindow::tabNameAt(int index) const
 {
     const QWidget* page = tabWidget->widget(index);
@@ -160,10 +211,6 @@ void MainWindow::closeTab(int index)
     if (name.isEmpty() || name == TabNames::server())
         return;
 
-    if (TabNames::isPrivate(name) && watchedNicks.contains(name.toLower())) {
-        irc->sendWatch(name, false);
-        watchedNicks.remove(name.toLower());
-    }
     if (TabNames::isChannel(name) && irc->isConnected()) {
         irc->partChannel(name);
         appendMessageToTab(TabNames::server(), QStringLiteral("*** You left %1").arg(name), QString(), false);
@@ -178,10 +225,7 @@ void MainWindow::closeTab(int index)
     // The page goes with its history: a tab opened again starts afresh.
     if (page)
         page->deleteLater();
-
-    tabs.remove(name);
-    inputDrafts.remove(name);
-    topics.remove(name);
+    forgetTab(name);
 
     if (currentTab == name) {
         currentTab = TabNames::server();
@@ -189,7 +233,6 @@ void MainWindow::closeTab(int index)
         emojiButton->hide();
         updateNickCompletionModel();
     }
-    addCloseButtonToAllTabs();
 }
 
 void MainWindow::onTabChanged(int index)
@@ -232,7 +275,7 @@ void MainWindow::onTabChanged(int index)
     updateNickCompletionModel();
     updateOwnUserAppearance();
     inputLine->setText(inputDrafts.value(name));
-    addCloseButtonToAllTabs();
+    markCurrentCloseButton(index);
     const auto deferredAdjustSplitter = [this] { adjustSplitterToRatio(); };
     QTimer::singleShot(0, this, deferredAdjustSplitter);
 }
@@ -262,33 +305,53 @@ void MainWindow::onTabContextMenu(const QPoint& pos)
         setChannelAutojoin(name, !listed);
 }
 
-void MainWindow::addCloseButtonToAllTabs()
+// The look of every close button lives in one sheet on the tab bar; a button
+// only says whether it is the current tab's.
+QString MainWindow::closeButtonStyleSheet()
 {
-    const int current = tabWidget->currentIndex();
-    for (int i = 0; i < tabWidget->count(); ++i) {
-        if (QWidget* old = tabBar->tabButton(i, QTabBar::LeftSide)) {
-            old->hide();
-            old->deleteLater();
-        }
-    }
-    for (int i = 0; i < tabWidget->count(); ++i) {
-        auto* button = new QPushButton(QString(QChar(0x00D7)));
-        button->setFixedSize(20, 20);
-        button->setFlat(true);
-        button->setCursor(Qt::ArrowCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton {  background: transparent;  border: none;"
-                                             "  font-size: 16px;  font-weight: bold;  color: %1;  padding: 0px;}"
-                                             "QPushButton:hover {  background: rgba(0,0,0,0.1);  border-radius: 4px;}")
-                                  .arg(i == current ? QStringLiteral("#FFFFFF") : QStringLiteral("#999999")));
-        // Bound to the page, so it closes its own tab wherever the tab has moved.
-        const QPointer<QWidget> page = tabWidget->widget(i);
-        const auto closeTabFromButton = [this, page] {
-            if (page)
-                closeTab(tabWidget->indexOf(page));
-        };
-        connect(button, &QPushButton::clicked, this, closeTabFromButton);
-        tabBar->setTabButton(i, QTabBar::LeftSide, button);
-    }
+    return QStringLiteral("QPushButton#tabCloseButton {  background: transparent;  border: none;"
+                          "  font-size: 16px;  font-weight: bold;  color: #999999;  padding: 0px;}"
+                          "QPushButton#tabCloseButton[current=\"true\"] {  color: #FFFFFF;}"
+                          "QPushButton#tabCloseButton:hover {  background: rgba(0,0,0,0.1);  border-radius: 4px;}");
+}
+
+void MainWindow::addCloseButton(int index)
+{
+    auto* button = new QPushButton(QString(QChar(0x00D7)));
+    button->setObjectName(QStringLiteral("tabCloseButton"));
+    button->setFixedSize(20, 20);
+    button->setFlat(true);
+    button->setCursor(Qt::ArrowCursor);
+    // Bound to the page, so it closes its own tab wherever the tab has moved,
+    // and no close or move has to rebind the others.
+    const QPointer<QWidget> page = tabWidget->widget(index);
+    const auto closeTabFromButton = [this, page] {
+        if (page)
+            closeTab(tabWidget->indexOf(page));
+    };
+    connect(button, &QPushButton::clicked, this, closeTabFromButton);
+    tabBar->setTabButton(index, QTabBar::LeftSide, button);
+    if (index == tabWidget->currentIndex())
+        markCurrentCloseButton(index);
+}
+
+// Only the two buttons whose colour changes are restyled.
+void MainWindow::markCurrentCloseButton(int index)
+{
+    const auto setCurrent = [](QWidget* button, bool current) {
+        if (!button || button->property("current").toBool() == current)
+            return;
+        button->setProperty("current", current);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->update();
+    };
+    QWidget* button = index >= 0 ? tabBar->tabButton(index, QTabBar::LeftSide) : nullptr;
+    if (button == m_currentCloseButton)
+        return;
+    setCurrent(m_currentCloseButton, false);
+    m_currentCloseButton = button;
+    setCurrent(button, true);
 }
 
 QString MainWindow::findPrivateChatTab(const QString& nick) const

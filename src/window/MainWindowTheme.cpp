@@ -33,7 +33,8 @@ void MainWindow::applyTheme(const QString& theme)
     tabBar->setTheme(theme);
     userList->setStyleSheet(ThemeManager::userListStyleSheet(theme));
     tabWidget->setStyleSheet(ThemeManager::tabWidgetStyleSheet(theme));
-    addCloseButtonToAllTabs();
+    if (tabBar->styleSheet() != closeButtonStyleSheet())
+        tabBar->setStyleSheet(closeButtonStyleSheet());
     splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
     applyChatBackground();
     if (tabWidget && tabWidget->tabBar())

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextTable>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -64,6 +66,90 @@ QStringList columns(const QTextBlock& block)
 
 const QColor Grey(136, 136, 136);
 
+// Where a line's parts sit in a view, in document coordinates.
+struct LineGeometry
+{
+    qreal top = 0;
+    qreal timeX = 0;
+    qreal nickRight = 0; // the right end of the nick cell's text
+    qreal textX = 0;
+    qreal ruleX = 0;     // the nick cell's right rule
+    bool operator==(const LineGeometry& o) const
+    {
+        return top == o.top && timeX == o.timeX && nickRight == o.nickRight && textX == o.textX
+               && ruleX == o.ruleX;
+    }
+};
+
+char* toString(const LineGeometry& g)
+{
+    return QTest::toString(u"top %1 time %2 nick end %3 text %4 rule %5"_s.arg(g.top).arg(g.timeX).arg(g.nickRight)
+                               .arg(g.textX).arg(g.ruleX));
+}
+
+qreal xAt(QAbstractTextDocumentLayout* layout, const QTextBlock& block, int pos)
+{
+    return layout->blockBoundingRect(block).left() + block.layout()->lineAt(0).cursorToX(pos);
+}
+
+// The same two lines as rows of a table with cell padding 2, no border or
+// spacing, columns of 85, 120 and the rest, and a 1 px rule on the right of
+// the nick cell: the look the chat view's plain blocks imitate.
+QList<LineGeometry> tableGeometry(const QFont& font, qreal width, bool nickColumn, const QString& time,
+                                  const QString& nick, const QString& text)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(font);
+    doc.setTextWidth(width);
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QList<QTextLength> widths{QTextLength(QTextLength::FixedLength, 85)};
+    if (nickColumn)
+        widths << QTextLength(QTextLength::FixedLength, 120);
+    widths << QTextLength(QTextLength::VariableLength, 0);
+    format.setColumnWidthConstraints(widths);
+    QTextCursor cursor(&doc);
+    QTextTable* table = cursor.insertTable(2, int(widths.size()), format);
+    for (int row = 0; row < 2; ++row) {
+        table->cellAt(row, 0).firstCursorPosition().insertText(time);
+        if (nickColumn) {
+            QTextTableCell cell = table->cellAt(row, 1);
+            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            cellFormat.setRightBorder(1);
+            cellFormat.setRightBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            cell.setFormat(cellFormat);
+            QTextCursor nickCursor = cell.firstCursorPosition();
+            QTextBlockFormat right;
+            right.setAlignment(Qt::AlignRight);
+            nickCursor.setBlockFormat(right);
+            QTextCharFormat bold;
+            bold.setFontWeight(700);
+            nickCursor.insertText(nick + u"  "_s, bold);
+        }
+        table->cellAt(row, nickColumn ? 2 : 1).firstCursorPosition().insertText(text);
+    }
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    QList<LineGeometry> rows;
+    for (int row = 0; row < 2; ++row) {
+        const QTextBlock timeBlock = table->cellAt(row, 0).firstCursorPosition().block();
+        const QTextBlock textBlock = table->cellAt(row, nickColumn ? 2 : 1).firstCursorPosition().block();
+        LineGeometry g;
+        g.top = layout->blockBoundingRect(timeBlock).top();
+        g.timeX = xAt(layout, timeBlock, 0);
+        g.textX = xAt(layout, textBlock, 0);
+        if (nickColumn) {
+            const QTextBlock nickBlock = table->cellAt(row, 1).firstCursorPosition().block();
+            g.nickRight = xAt(layout, nickBlock, nickBlock.length() - 1);
+            g.ruleX = layout->blockBoundingRect(nickBlock).right() + 2;
+        }
+        rows << g;
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestMessageView : public QObject, protected WindowFixture
@@ -94,6 +180,8 @@ private slots:
     void firstLineInFirstEntry();
     void columnsOfAChannelAndOfServer();
     void columnsWidenForWhatDoesNotFit();
+    void linesSitWhereTableRowsWould_data();
+    void linesSitWhereTableRowsWould();
     void nickCellLook();
     void ownLinesWhileAway();
     void ownLineByCaseOrPendingNick();
@@ -174,6 +262,12 @@ void TestMessageView::displayedNickCutsAfterSixteen_data()
     QTest::newRow("16 whole") << u"abcdefghijklmnop"_s << u"abcdefghijklmnop"_s;
     QTest::newRow("17 cut") << u"abcdefghijklmnopq"_s << u"abcdefghijklmno…"_s;
     QTest::newRow("short") << u"bob"_s << u"bob"_s;
+    // Never half a character: the cut steps back to where a character begins.
+    const QString grin = u"\U0001F600"_s;
+    QTest::newRow("16 emoji") << grin.repeated(16) << grin.repeated(7) + u"…"_s;
+    QTest::newRow("emoji across the cut") << u"abcdefghijklmn"_s + grin + u"x"_s << u"abcdefghijklmn…"_s;
+    QTest::newRow("emoji before the cut") << u"abcdefghijklm"_s + grin + u"xy"_s << u"abcdefghijklm"_s + grin + u"…"_s;
+    QTest::newRow("accent after the cut") << u"abcdefghijklmne\u0301xx"_s << u"abcdefghijklmn…"_s;
 }
 
 void TestMessageView::displayedNickCutsAfterSixteen()
@@ -271,22 +365,23 @@ void TestMessageView::mentions()
 
 void TestMessageView::shortenedText_data()
 {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<int>("kept");
-    QTest::addColumn<bool>("dots");
-    QTest::newRow("255 whole") << 255 << 255 << false;
-    QTest::newRow("256 cut") << 256 << 252 << true;
-    QTest::newRow("short") << 3 << 3 << false;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString x(300, u'x');
+    const QString grin = u"\U0001F600"_s;
+    QTest::newRow("255 whole") << x.left(255) << x.left(255);
+    QTest::newRow("256 cut") << x.left(256) << x.left(252) + u"..."_s;
+    QTest::newRow("short") << u"abc"_s << u"abc"_s;
+    QTest::newRow("emoji across the cut") << x.left(251) + grin + x.left(10) << x.left(251) + u"..."_s;
+    QTest::newRow("emoji before the cut") << x.left(250) + grin + x.left(10) << x.left(250) + grin + u"..."_s;
 }
 
 void TestMessageView::shortenedText()
 {
-    QFETCH(int, length);
-    QFETCH(int, kept);
-    QFETCH(bool, dots);
-    const QString text(length, u'x');
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
     const QString out = ::shortenedText(text);
-    QCOMPARE(out, text.left(kept) + (dots ? u"..."_s : QString()));
+    QCOMPARE(out, shown);
     QVERIFY(out.size() <= 255);
 }
 
@@ -383,7 +478,7 @@ void TestMessageView::columnsOfAChannelAndOfServer()
     QCOMPARE(channel->columns().nick, ChatView::NickColumnWidth);
     const QTextBlockFormat block = channel->document()->firstBlock().blockFormat();
     QCOMPARE(block.leftMargin(), qreal(channel->columns().textStart()));
-    QCOMPARE(block.textIndent(), -block.leftMargin());
+    QCOMPARE(block.textIndent(), channel->columns().timeStart() - block.leftMargin());
     QCOMPARE(server->document()->firstBlock().blockFormat().leftMargin(),
              qreal(server->columns().serverTextStart()));
 
@@ -427,6 +522,57 @@ void TestMessageView::columnsWidenForWhatDoesNotFit()
     QTRY_VERIFY(!view->isReflowing());
     for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next())
         QCOMPARE(b.blockFormat().leftMargin(), qreal(after.textStart()));
+}
+
+void TestMessageView::linesSitWhereTableRowsWould_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("channel") << u"#a"_s;
+    QTest::newRow("Server") << u"Server"_s;
+}
+
+void TestMessageView::linesSitWhereTableRowsWould()
+{
+    QFETCH(QString, tab);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->timestampFormat = u"[HH:mm]"_s;
+    const QString nick = tab == u"Server"_s ? QString() : u"alice"_s;
+    m_window->appendMessageToTab(tab, u"hello"_s, nick, false);
+    m_window->appendMessageToTab(tab, u"hello"_s, nick, false);
+    ChatView* view = flushed(tab);
+    QAbstractTextDocumentLayout* layout = view->document()->documentLayout();
+
+    QList<LineGeometry> shown;
+    for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next()) {
+        const QStringList parts = columns(b);
+        LineGeometry g;
+        g.top = layout->blockBoundingRect(b).top();
+        g.timeX = xAt(layout, b, 0);
+        g.textX = xAt(layout, b, int(b.text().lastIndexOf(u'\t')) + 1);
+        if (view->hasNickColumn()) {
+            g.nickRight = xAt(layout, b, int(parts.at(0).size() + 1 + parts.at(1).size()));
+            g.ruleX = layout->blockBoundingRect(b).left() + view->columns().ruleX();
+        }
+        shown << g;
+    }
+    const QString time = columns(view->document()->firstBlock()).at(0);
+    const QString text = columns(view->document()->firstBlock()).constLast();
+    const QList<LineGeometry> table = tableGeometry(view->document()->defaultFont(), view->document()->textWidth(),
+                                                    view->hasNickColumn(), time, nick, text);
+    QCOMPARE(shown, table);
+    // Two lines' rectangles are one text line and two paddings of 2 apart.
+    const qreal pitch = shown.at(1).top - shown.at(0).top;
+    QCOMPARE(pitch, view->document()->firstBlock().layout()->lineAt(0).height() + 4);
+
+    if (view->hasNickColumn()) {
+        // The rule is drawn where the table draws the cell's border.
+        const QImage image = view->viewport()->grab().toImage();
+        const QPoint offset(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+        const QPoint onRule = QPoint(int(shown.at(0).ruleX), int(shown.at(0).top) + 5) - offset;
+        QCOMPARE(QColor(image.pixel(onRule)), QColor(136, 136, 136));
+        QVERIFY(QColor(image.pixel(onRule + QPoint(1, 0))) != QColor(136, 136, 136));
+    }
 }
 
 void TestMessageView::nickCellLook()

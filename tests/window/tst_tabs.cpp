@@ -61,6 +61,7 @@ private slots:
     void closingAWatchedPrivateTab();
     void closedPageGoesWithItsHistory();
     void closeButtonsCloseTheirOwnTabAfterAClose();
+    void closeButtonsAreMadeOnce();
     void highlightFollowsItsConversation();
     void selectedTabNeverBlinks();
     void findPrivateChatTab();
@@ -76,6 +77,13 @@ private:
     {
         return qobject_cast<QPushButton*>(
             A::tabBar(*m_window)->tabButton(A::indexOf(*m_window, tab), QTabBar::LeftSide));
+    }
+    // The colour the button's "×" is drawn in.
+    QString closeColour(const QString& tab)
+    {
+        QPushButton* button = closeButton(tab);
+        button->ensurePolished();
+        return button->palette().color(button->foregroundRole()).name().toUpper();
     }
     QStringList tabNames() { return A::tabNames(*m_window); }
     QStringList highlightedTabs();
@@ -217,10 +225,9 @@ void TestTabs::widgetsFollowTheCurrentTab()
     QCOMPARE(A::inputStack(*m_window)->currentIndex(), 0);
 
     // Only the current tab's close button is white.
-    const QString current = closeButton(u"Server"_s)->styleSheet();
-    QVERIFY(current.contains(u"color: #FFFFFF"_s));
-    QVERIFY(closeButton(u"#a"_s)->styleSheet().contains(u"color: #999999"_s));
-    QVERIFY(closeButton(u"alice"_s)->styleSheet().contains(u"color: #999999"_s));
+    QCOMPARE(closeColour(u"Server"_s), u"#FFFFFF"_s);
+    QCOMPARE(closeColour(u"#a"_s), u"#999999"_s);
+    QCOMPARE(closeColour(u"alice"_s), u"#999999"_s);
 }
 
 void TestTabs::draftsAreKeptPerTab()
@@ -408,7 +415,41 @@ void TestTabs::closeButtonsCloseTheirOwnTabAfterAClose()
     QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s, u"#c"_s}));
     QTest::mouseClick(closeButton(u"#c"_s), Qt::LeftButton);
     QCOMPARE(tabNames(), (QStringList{u"Server"_s, u"#a"_s}));
-    QVERIFY(closeButton(u"#a"_s)->styleSheet().contains(u"color: #FFFFFF"_s));
+    QCOMPARE(closeColour(u"#a"_s), u"#FFFFFF"_s);
+}
+
+// A new tab or a tab change leaves the other tabs' buttons alone: with
+// hundreds of tabs, rebuilding them all froze the window. Their look comes
+// from one sheet on the bar, none from a sheet of their own.
+void TestTabs::closeButtonsAreMadeOnce()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    line(u"#a"_s);
+    line(u"#b"_s);
+    const QPointer<QPushButton> server = closeButton(u"Server"_s);
+    const QPointer<QPushButton> a = closeButton(u"#a"_s);
+    const QPointer<QPushButton> b = closeButton(u"#b"_s);
+
+    line(u"#c"_s);
+    select(u"#b"_s);
+    select(u"#c"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(server && a && b);
+    QCOMPARE(closeButton(u"Server"_s), server.data());
+    QCOMPARE(closeButton(u"#a"_s), a.data());
+    QCOMPARE(closeButton(u"#b"_s), b.data());
+    QCOMPARE(closeColour(u"#c"_s), u"#FFFFFF"_s);
+    QCOMPARE(closeColour(u"#b"_s), u"#999999"_s);
+
+    HighlightTabBar* bar = A::tabBar(*m_window);
+    for (int i = 0; i < bar->count(); ++i) {
+        QWidget* button = bar->tabButton(i, QTabBar::LeftSide);
+        QVERIFY(button);
+        QCOMPARE(button->styleSheet(), QString());
+        QCOMPARE(button->size(), QSize(20, 20));
+    }
+    QVERIFY(bar->styleSheet().contains(u"font-size: 16px"_s));
 }
 
 void TestTabs::highlightFollowsItsConversation()

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "IRCConnection.h"
+#include "MainWindow.h"
+#include "SleepInhibitor.h"
+#include "Startup.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <cstdio>
+#include <memory>
+
+// What the window benchmarks share: settings in a directory of the run's own,
+// the main window shown and exposed, and its engine on a loopback server.
+
+class NoSleepBackend : public SleepInhibitorBackend
+{
+public:
+    void acquire(std::function<void(qint64)> done) override { done(1); }
+    void release(qint64) override {}
+};
+
+inline void printFigure(const char* name, double value)
+{
+    std::printf("%s: %.1f\n", name, value);
+    std::fflush(stdout);
+}
+
+// The application (offscreen unless a platform is set) and its main window.
+class WindowBench
+{
+public:
+    WindowBench(int& argc, char** argv)
+        : m_app((useOffscreenUnlessSet(), argc), argv)
+    {
+        setUpApplication(m_app);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        while (!m_window->windowHandle() || !m_window->windowHandle()->isExposed())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QApplication::processEvents();
+    }
+
+    MainWindow& window() { return *m_window; }
+
+    // Returns once the engine counts as connected; the server's side is pending on `server`.
+    void connectTo(QTcpServer& server, const QString& nick)
+    {
+        server.listen(QHostAddress::LocalHost);
+        IRCConnection* irc = m_window->connection();
+        irc->setSleepInhibitor(new SleepInhibitor(std::make_unique<NoSleepBackend>()));
+        irc->connectToServer(QStringLiteral("127.0.0.1"), server.serverPort(), nick, QStringLiteral("Bench"), false);
+        while (!irc->isConnected() || !server.hasPendingConnections())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+
+private:
+    static void useOffscreenUnlessSet()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QApplication m_app;
+    QTemporaryDir m_settings;
+    std::unique_ptr<MainWindow> m_window;
+};
