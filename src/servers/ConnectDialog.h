@@ -32,6 +32,12 @@ public:
     void applyTheme();
     void updateChannelsFromCurrentServer();
 
+signals:
+    // A server's settings group was written, with the password it was given.
+    void serverStored(const QString& id, const ServerConfig& config);
+    // A server's settings group and its password were removed.
+    void serverRemoved(const QString& id);
+
 private slots:
     void onConnectClicked();
     void loadSettings();
@@ -55,6 +61,7 @@ private:
     ServerConfig loadServerConfig(const QString& id) const;
     void saveServerConfig(const QString& id, const ServerConfig& config);
     void removeServerConfig(const QString& id);
+    void removeServerGroup(const QString& id);
     void saveServerList();
     // The id's record in m_configs with its password read, once per dialog.
     ServerConfig configWithPassword(const QString& id);

@@ -3,12 +3,10 @@
 
 #include "ServerCatalogue.h"
 #include "ServerEditDialog.h"
-#include "ServerSettings.h"
 
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
@@ -148,8 +146,7 @@ void ConnectDialog::deleteServer()
         } else {
             m_deletedDefaults.insert(id);
             saveDeletedDefaults();
-            QSettings settings;
-            ServerSettings::removeGroup(settings, id);
+            removeServerGroup(id);
         }
     }
     delete serverList->takeItem(serverList->row(item));

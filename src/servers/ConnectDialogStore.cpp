@@ -84,14 +84,21 @@ void ConnectDialog::saveServerConfig(const QString& id, const ServerConfig& conf
         m_passwordLoaded.insert(id);
     else
         m_passwordLoaded.remove(id);
+    emit serverStored(id, config);
 }
 
-void ConnectDialog::removeServerConfig(const QString& id)
+void ConnectDialog::removeServerGroup(const QString& id)
 {
     {
         QSettings settings;
         ServerSettings::removeGroup(settings, id);
     }
+    emit serverRemoved(id);
+}
+
+void ConnectDialog::removeServerConfig(const QString& id)
+{
+    removeServerGroup(id);
     m_configs.remove(id);
     m_passwordLoaded.remove(id);
     m_favorites.remove(id);

@@ -53,6 +53,11 @@ ServerConfig readGroup(QSettings& settings, const QString& id, bool* passwordKno
     return config;
 }
 
+QStringList readAutojoin(QSettings& settings, const QString& id)
+{
+    return settings.value(groupKey(id) + QStringLiteral("/autojoin")).toStringList();
+}
+
 bool writeGroup(QSettings& settings, const QString& id, const ServerConfig& config)
 {
     settings.beginGroup(groupKey(id));

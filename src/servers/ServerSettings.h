@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 struct ServerConfig;
@@ -17,6 +18,8 @@ QString groupKey(const QString& id);
 // (`passwordKnown` true); otherwise it is left empty for the caller to read
 // with ServerPasswordStore when the record is used.
 ServerConfig readGroup(QSettings& settings, const QString& id, bool* passwordKnown = nullptr);
+// The group's "autojoin" list alone, as read when registration completes.
+QStringList readAutojoin(QSettings& settings, const QString& id);
 // Writes every field of the record; the password goes to the credential
 // store. Returns whether the store now holds the record's password.
 bool writeGroup(QSettings& settings, const QString& id, const ServerConfig& config);

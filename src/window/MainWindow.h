@@ -11,6 +11,7 @@
 
 class ChatView;
 class ConnectDialog;
+struct ServerConfig;
 class HighlightTabBar;
 class IRCConnection;
 class MyTabWidget;
@@ -190,7 +191,8 @@ private:
     void showConnectDialog();
     // Runs while the dialog emits accepted, before it deletes itself.
     void connectFromDialog(const ConnectDialog* dialog);
-    void reloadCurrentServerConfig();
+    void followStoredServer(const QString& id, const ServerConfig& config);
+    void forgetRemovedServer(const QString& id);
     void saveCurrentServerConfig();
     void setChannelAutojoin(const QString& channel, bool enabled);
     void reconnectToServer();

@@ -4,7 +4,6 @@
 #include "ConnectDialog.h"
 #include "IRCConnection.h"
 #include "ServerCatalogue.h"
-#include "ServerPasswordStore.h"
 #include "ServerSettings.h"
 #include "TabNames.h"
 
@@ -59,7 +58,11 @@ void MainWindow::showConnectDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setCurrentTheme(currentTheme);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { connectFromDialog(dialog); });
-    connect(dialog, &QDialog::rejected, this, &MainWindow::reloadCurrentServerConfig);
+    // The dialog may edit or delete the server in use: a later save
+    // (Disconnect, Reconnect, an autojoin change) must build on what the user
+    // stored there, not write the record from before back over it.
+    connect(dialog, &ConnectDialog::serverStored, this, &MainWindow::followStoredServer);
+    connect(dialog, &ConnectDialog::serverRemoved, this, &MainWindow::forgetRemovedServer);
     dialog->show();
 }
 
@@ -77,31 +80,20 @@ void MainWindow::connectFromDialog(const ConnectDialog* dialog)
     saveCurrentServerConfig();
 }
 
-// The dialog may have edited or deleted the server in use. A later save
-// (Disconnect, Reconnect, an autojoin change) must build on what the user
-// stored there, not write the record from before back over it.
-void MainWindow::reloadCurrentServerConfig()
+// Whatever the state of the link: a disconnected window saves too.
+void MainWindow::followStoredServer(const QString& id, const ServerConfig& config)
 {
-    if (!irc->isConnected() || currentServerId.isEmpty())
+    if (id.isEmpty() || id != currentServerId)
         return;
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("servers"));
-    const bool stored = settings.childGroups().contains(currentServerId);
-    settings.endGroup();
-    if (!stored) {
-        currentServerId.clear(); // deleted: nothing to bring back
-        return;
-    }
-    bool passwordKnown = false;
-    ServerConfig config = ServerSettings::readGroup(settings, currentServerId, &passwordKnown);
-    if (!passwordKnown) {
-        bool read = false;
-        config.password = ServerPasswordStore::password(currentServerId, &read);
-        if (!read)
-            config.password = irc->serverConfig().password;
-    }
     autojoinChannels = config.autojoin;
     irc->setServerConfig(config);
+}
+
+// Deleted: nothing is saved for it again, so it cannot come back.
+void MainWindow::forgetRemovedServer(const QString& id)
+{
+    if (!id.isEmpty() && id == currentServerId)
+        currentServerId.clear();
 }
 
 void MainWindow::saveCurrentServerConfig()
@@ -143,8 +135,8 @@ void MainWindow::onRegistered()
     // The welcome names the nick the server settled on.
     updateStatusBar();
     if (!currentServerId.isEmpty()) {
-        const QStringList stored =
-            QSettings().value(QStringLiteral("servers/%1/autojoin").arg(currentServerId)).toStringList();
+        QSettings settings;
+        const QStringList stored = ServerSettings::readAutojoin(settings, currentServerId);
         if (!stored.isEmpty()) {
             autojoinChannels = stored;
             ServerConfig config = irc->serverConfig();

@@ -4,6 +4,7 @@
 
 #include "WindowFixture.h"
 #include "MemoryPasswordBackend.h"
+#include "ModalWatcher.h"
 #include "ServerPasswordStore.h"
 #include "ServerSettings.h"
 
@@ -464,15 +465,20 @@ void TestWindowConnection::disconnectSavesOnlyWhileConnected()
 void TestWindowConnection::dialogChangesToTheServerInUseStand_data()
 {
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("edited in the dialog") << false;
-    QTest::newRow("deleted in the dialog") << true;
+    QTest::addColumn<bool>("disconnectFirst");
+    QTest::newRow("edited, then Disconnect") << false << false;
+    QTest::newRow("deleted, then Disconnect") << true << false;
+    QTest::newRow("disconnected, edited, then an autojoin change") << false << true;
+    QTest::newRow("disconnected, deleted, then an autojoin change") << true << true;
 }
 
 // A later save must not write the record from before the dialog back over
-// what the user stored there, nor bring back a server they deleted.
+// what the user stored there, nor bring back a server they deleted: the
+// record in use follows the store whether the link is up or down.
 void TestWindowConnection::dialogChangesToTheServerInUseStand()
 {
     QFETCH(bool, deleted);
+    QFETCH(bool, disconnectFirst);
     connectAs(u"me"_s);
     const QString id = serverId(*m_server);
     A::currentServerId(*m_window) = id;
@@ -482,36 +488,61 @@ void TestWindowConnection::dialogChangesToTheServerInUseStand()
     config.autojoin = {u"#old"_s};
     irc()->setServerConfig(config);
     A::autojoinChannels(*m_window) = config.autojoin;
+    {
+        QSettings settings;
+        QVERIFY(ServerSettings::writeGroup(settings, id, config));
+        settings.setValue(u"servers/customList"_s, QStringList{id});
+    }
+    if (disconnectFirst) {
+        A::disconnectTriggered(*m_window);
+        QVERIFY(m_server->waitForLine(u"QUIT :Velmora leaving"_s));
+        QTRY_VERIFY(!irc()->isConnected());
+    }
 
     QPointer<ConnectDialog> dialog = openDialog();
     QVERIFY(dialog);
-    QCOMPARE(m_passwords->entries.value(id), u"old-pw"_s);
-    {
-        // What the dialog's Edit or Delete leaves in the store.
-        QSettings settings;
-        if (deleted) {
-            ServerSettings::removeGroup(settings, id);
-        } else {
-            ServerConfig edited = config;
-            edited.nickname = u"edited"_s;
-            edited.password = u"new-pw"_s;
-            edited.autojoin = {u"#new"_s};
-            QVERIFY(ServerSettings::writeGroup(settings, id, edited));
-        }
+    auto* list = dialog->findChild<QListWidget*>(u"serverList"_s);
+    const QList<QListWidgetItem*> rows = list->findItems(u"127.0.0.1:%1"_s.arg(m_server->port()), Qt::MatchEndsWith);
+    QCOMPARE(rows.size(), 1);
+    list->setCurrentItem(rows.first());
+    ModalWatcher watcher;
+    if (deleted) {
+        watcher.answerMessageBox(u"yesButton"_s);
+        dialog->findChild<QPushButton*>(u"deleteButton"_s)->click();
+    } else {
+        watcher.onNext([](QWidget* modal) {
+            modal->findChild<QLineEdit*>(u"nicknameEdit"_s)->setText(u"edited"_s);
+            modal->findChild<QLineEdit*>(u"passwordEdit"_s)->setText(u"new-pw"_s);
+            modal->findChild<QLineEdit*>(u"channelsEdit"_s)->setText(u"#new"_s);
+            ModalWatcher::clickNamedButton(modal, u"connectButton"_s);
+        });
+        dialog->findChild<QPushButton*>(u"editButton"_s)->click();
     }
-    dialog->reject();
+    QCOMPARE(watcher.unexpected(), QStringList());
+    QCOMPARE(watcher.pendingSteps(), 0);
 
-    A::disconnectTriggered(*m_window);
-    QVERIFY(m_server->waitForLine(u"QUIT :Velmora leaving"_s));
+    // Deleted, the server in use has no group to save into.
+    if (deleted)
+        QTest::ignoreMessage(QtWarningMsg, "saveCurrentServerConfig: currentServerId is empty");
+    if (disconnectFirst) {
+        dialog->reject();
+        A::setChannelAutojoin(*m_window, u"#more"_s, true);
+    } else {
+        A::disconnectTriggered(*m_window);
+        QVERIFY(m_server->waitForLine(u"QUIT :Velmora leaving"_s));
+        dialog->reject();
+    }
+
     if (deleted) {
         QVERIFY(!groupExists(id));
         QVERIFY(!m_passwords->entries.contains(id));
-    } else {
-        QCOMPARE(QSettings().value(groupKey(id, u"nickname"_s)).toString(), u"edited"_s);
-        QCOMPARE(QSettings().value(groupKey(id, u"autojoin"_s)).toStringList(), QStringList{u"#new"_s});
-        QCOMPARE(m_passwords->entries.value(id), u"new-pw"_s);
-        QCOMPARE(A::autojoinChannels(*m_window), QStringList{u"#new"_s});
+        return;
     }
+    QCOMPARE(QSettings().value(groupKey(id, u"nickname"_s)).toString(), u"edited"_s);
+    QCOMPARE(m_passwords->entries.value(id), u"new-pw"_s);
+    const QStringList autojoin = disconnectFirst ? QStringList{u"#new"_s, u"#more"_s} : QStringList{u"#new"_s};
+    QCOMPARE(QSettings().value(groupKey(id, u"autojoin"_s)).toStringList(), autojoin);
+    QCOMPARE(A::autojoinChannels(*m_window), autojoin);
 }
 
 void TestWindowConnection::reconnectReusesTheClosedConnection()
