@@ -5,6 +5,7 @@
 #include "ServerCatalogue.h"
 #include "ServerListDelegate.h"
 #include "ServerValidation.h"
+#include "ThemeManager.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -204,7 +205,7 @@ void ConnectDialog::updateChannelsFromCurrentServer()
 
 void ConnectDialog::showError(const QString& message)
 {
-    showInputError(this, message);
+    showInputError(this, message, m_currentTheme);
 }
 
 // Everything is checked (the form, then the record the connection would be
@@ -254,37 +255,36 @@ void ConnectDialog::applyTheme()
     setAutoFillBackground(!glass);
 
     const bool dark = m_currentTheme == QLatin1String("dark");
-    const auto pick = [dark](const char* darkValue, const char* otherValue) {
-        return QString::fromLatin1(dark ? darkValue : otherValue);
-    };
+    const auto pick = [dark](QStringView darkValue, QStringView otherValue) { return dark ? darkValue : otherValue; };
+    const ThemePalette p = ThemeManager::palette(m_currentTheme);
+    // The light dialog and its list are white, not the palette's greys.
     const QString sheet =
         QStringLiteral(
             "QDialog { background-color: %1; }\n"
             "QLabel { color: %2; font-size: 13px; }\n"
             "QLabel#titleLabel { font-size: 22px; font-weight: bold; color: %3; }\n"
             "QLineEdit { border: 1px solid %4; border-radius: 6px; padding: 8px 12px; font-size: 14px;"
-            " background: %5; color: %2; selection-background-color: #007AFF; }\n"
-            "QLineEdit:focus { border: 2px solid #007AFF; padding: 7px 11px; }\n"
-            "QListWidget { background-color: %6; color: %2; border: 1px solid %4; border-radius: 6px;"
-            " alternate-background-color: %7; font-size: 14px; }\n"
-            "QListWidget::item:hover { background-color: %8; }\n"
-            "QListWidget::item:selected { background-color: %9; color: %10; }\n"
+            " background: %5; color: %2; selection-background-color: %6; }\n"
+            "QLineEdit:focus { border: 2px solid %6; padding: 7px 11px; }\n"
+            "QListWidget { background-color: %7; color: %2; border: 1px solid %4; border-radius: 6px;"
+            " alternate-background-color: %8; font-size: 14px; }\n"
+            "QListWidget::item:hover { background-color: %9; }\n"
+            "QListWidget::item:selected { background-color: %10; color: %11; }\n"
             "QPushButton { border-radius: 6px; padding: 10px 24px; font-size: 14px; font-weight: 500; }\n"
-            "QPushButton#connectButton { background-color: #007AFF; color: white; border: none; }\n"
-            "QPushButton#connectButton:hover { background-color: #0062CC; }\n"
+            "QPushButton#connectButton { background-color: %6; color: white; border: none; }\n"
+            "QPushButton#connectButton:hover { background-color: %12; }\n"
             "QPushButton#connectButton:pressed { background-color: #0051AA; }\n"
-            "QPushButton#cancelButton { background-color: transparent; color: #FF3B30; border: 1px solid #FF3B30; }\n"
-            "QPushButton#cancelButton:hover { background-color: %11; }\n"
-            "QPushButton#addButton, QPushButton#editButton { background-color: transparent; color: #007AFF;"
-            " border: 1px solid #007AFF; border-radius: 6px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
-            "QPushButton#addButton:hover, QPushButton#editButton:hover { background-color: %12; }\n"
-            "QPushButton#deleteButton { background-color: transparent; color: #FF3B30; border: 1px solid #FF3B30;"
+            "QPushButton#cancelButton { background-color: transparent; color: %13; border: 1px solid %13; }\n"
+            "QPushButton#cancelButton:hover { background-color: %14; }\n"
+            "QPushButton#addButton, QPushButton#editButton { background-color: transparent; color: %6;"
+            " border: 1px solid %6; border-radius: 6px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
+            "QPushButton#addButton:hover, QPushButton#editButton:hover { background-color: %15; }\n"
+            "QPushButton#deleteButton { background-color: transparent; color: %13; border: 1px solid %13;"
             " border-radius: 6px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
-            "QPushButton#deleteButton:hover { background-color: %13; }\n")
-            .arg(pick("#2E2E2E", "#FFFFFF"), pick("#DDDDDD", "#333333"), pick("#FFFFFF", "#1d1d1f"),
-                 pick("#555555", "#D1D1D6"), pick("#3E3E3E", "#FFFFFF"), pick("#1E1E1E", "#FFFFFF"),
-                 pick("#252525", "#F9F9F9"), pick("#3A3A3A", "#E8F0FE"), pick("#505050", "#007AFF"),
-                 pick("#FFFFFF", "white"), pick("#5F1E1E", "#FFE5E5"), pick("#1E3A5F", "#E5F0FF"),
-                 pick("#5F1E1E", "#FFE5E5"));
+            "QPushButton#deleteButton:hover { background-color: %14; }\n")
+            .arg(pick(p.windowBackground, u"#FFFFFF"), p.textColor, pick(u"#FFFFFF", u"#1d1d1f"), p.border,
+                 p.inputBackground, p.accent, pick(p.panelBackground, u"#FFFFFF"), pick(u"#252525", u"#F9F9F9"),
+                 pick(u"#3A3A3A", u"#E8F0FE"), pick(u"#505050", p.accent), pick(u"#FFFFFF", u"white"),
+                 p.accentHover, p.danger, pick(u"#5F1E1E", u"#FFE5E5"), pick(u"#1E3A5F", u"#E5F0FF"));
     setStyleSheet(sheet);
 }

@@ -3,6 +3,7 @@
 
 #include "ServerCatalogue.h"
 #include "ServerEditDialog.h"
+#include "ThemeManager.h"
 
 #include <QListWidget>
 #include <QMessageBox>
@@ -117,6 +118,8 @@ void ConnectDialog::deleteServer()
     const QString address = cleanAddress(item->text());
 
     const bool dark = m_currentTheme == QLatin1String("dark");
+    // White in light themes, like the connection dialog itself.
+    const ThemePalette p = ThemeManager::palette(m_currentTheme);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Delete Server"),
                     QStringLiteral("Are you sure you want to delete server: %1").arg(address),
                     QMessageBox::Yes | QMessageBox::No, this);
@@ -128,14 +131,14 @@ void ConnectDialog::deleteServer()
         QStringLiteral("QMessageBox { background-color: %1; }\n"
                        "QLabel { color: %2; font-size: 13px; }\n"
                        "QPushButton { border-radius: 6px; padding: 10px 24px; font-size: 14px; font-weight: 500; }\n"
-                       "QPushButton#yesButton { background-color: #007AFF; color: white; border: none; }\n"
-                       "QPushButton#yesButton:hover { background-color: #0062CC; }\n"
+                       "QPushButton#yesButton { background-color: %3; color: white; border: none; }\n"
+                       "QPushButton#yesButton:hover { background-color: %4; }\n"
                        "QPushButton#yesButton:pressed { background-color: #0051AA; }\n"
-                       "QPushButton#noButton { background-color: transparent; color: #FF3B30;"
-                       " border: 1px solid #FF3B30; }\n"
-                       "QPushButton#noButton:hover { background-color: %3; }\n")
-            .arg(QLatin1String(dark ? "#2E2E2E" : "#FFFFFF"), QLatin1String(dark ? "#DDDDDD" : "#333333"),
-                 QLatin1String(dark ? "#5F1E1E" : "#FFE5E5")));
+                       "QPushButton#noButton { background-color: transparent; color: %5;"
+                       " border: 1px solid %5; }\n"
+                       "QPushButton#noButton:hover { background-color: %6; }\n")
+            .arg(dark ? p.windowBackground : QStringLiteral("#FFFFFF"), p.textColor, p.accent, p.accentHover,
+                 p.danger, QLatin1String(dark ? "#5F1E1E" : "#FFE5E5")));
     if (box.exec() != QMessageBox::Yes)
         return;
 

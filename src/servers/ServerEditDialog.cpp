@@ -159,7 +159,7 @@ void ServerEditDialog::trySave()
     if (error.isEmpty())
         error = ServerValidation::checkRecord(getConfig());
     if (!error.isEmpty()) {
-        showInputError(this, error);
+        showInputError(this, error, m_theme);
         return;
     }
     accept();

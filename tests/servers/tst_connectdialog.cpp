@@ -1,4 +1,5 @@
 #include "ConnectDialog.h"
+#include "ExpectedSheet.h"
 #include "MemoryPasswordBackend.h"
 #include "ModalWatcher.h"
 #include "ServerCatalogue.h"
@@ -168,6 +169,8 @@ private slots:
     void nothingSelected();
     void confirmationTheme_data();
     void confirmationTheme();
+    void errorBoxTheme_data();
+    void errorBoxTheme();
 
     void delegatePaint_data();
     void delegatePaint();
@@ -932,9 +935,11 @@ void TestConnectDialog::confirmationTheme_data()
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QString>("background");
     QTest::addColumn<QString>("noHover");
-    QTest::newRow("dark") << "dark" << "#2E2E2E" << "#5F1E1E";
-    QTest::newRow("light") << "light" << "#FFFFFF" << "#FFE5E5";
-    QTest::newRow("glass") << "glass" << "#FFFFFF" << "#FFE5E5";
+    QTest::addColumn<QString>("sheets"); // which pinned sheets apply
+    QTest::newRow("dark") << "dark" << "#2E2E2E" << "#5F1E1E" << "dark";
+    QTest::newRow("light") << "light" << "#FFFFFF" << "#FFE5E5" << "light";
+    QTest::newRow("glass") << "glass" << "#FFFFFF" << "#FFE5E5" << "light";
+    QTest::newRow("unknown") << "Dark" << "#FFFFFF" << "#FFE5E5" << "light";
 }
 
 void TestConnectDialog::confirmationTheme()
@@ -942,6 +947,7 @@ void TestConnectDialog::confirmationTheme()
     QFETCH(QString, theme);
     QFETCH(QString, background);
     QFETCH(QString, noHover);
+    QFETCH(QString, sheets);
     ConnectDialog dialog;
     dialog.setCurrentTheme(theme);
     dialog.show();
@@ -954,6 +960,31 @@ void TestConnectDialog::confirmationTheme()
     click(dialog, "deleteButton");
     QVERIFY(sheet.contains(QStringLiteral("QMessageBox { background-color: %1; }").arg(background)));
     QVERIFY(sheet.contains(QStringLiteral("QPushButton#noButton:hover { background-color: %1; }").arg(noHover)));
+    QCOMPARE(sheet, expectedSheet(QStringLiteral("delete-confirmation-") + sheets));
+}
+
+void TestConnectDialog::errorBoxTheme_data()
+{
+    confirmationTheme_data();
+}
+
+void TestConnectDialog::errorBoxTheme()
+{
+    QFETCH(QString, theme);
+    ConnectDialog dialog;
+    dialog.setCurrentTheme(theme);
+    dialog.show();
+    Form(dialog).host->clear();
+    ModalWatcher watcher;
+    QString sheet;
+    watcher.onNext([&sheet](QWidget* modal) {
+        QCOMPARE(modal->objectName(), QStringLiteral("inputErrorBox"));
+        sheet = modal->findChild<QPushButton*>(QStringLiteral("connectButton"))->styleSheet();
+        ModalWatcher::clickNamedButton(modal, QStringLiteral("connectButton"));
+    });
+    click(dialog, "connectButton");
+    QCOMPARE(watcher.pendingSteps(), 0);
+    QCOMPARE(sheet, expectedSheet(QStringLiteral("input-error")));
 }
 
 void TestConnectDialog::delegatePaint_data()
@@ -1039,10 +1070,11 @@ void TestConnectDialog::themes_data()
     QTest::addColumn<QString>("theme");
     QTest::addColumn<bool>("translucent");
     QTest::addColumn<QString>("background");
-    QTest::newRow("light") << "light" << false << "#FFFFFF";
-    QTest::newRow("dark") << "dark" << false << "#2E2E2E";
-    QTest::newRow("glass") << "glass" << true << "#FFFFFF";
-    QTest::newRow("unknown") << "Dark" << false << "#FFFFFF";
+    QTest::addColumn<QString>("sheets"); // which pinned sheets apply
+    QTest::newRow("light") << "light" << false << "#FFFFFF" << "light";
+    QTest::newRow("dark") << "dark" << false << "#2E2E2E" << "dark";
+    QTest::newRow("glass") << "glass" << true << "#FFFFFF" << "light";
+    QTest::newRow("unknown") << "Dark" << false << "#FFFFFF" << "light";
 }
 
 void TestConnectDialog::themes()
@@ -1050,6 +1082,7 @@ void TestConnectDialog::themes()
     QFETCH(QString, theme);
     QFETCH(bool, translucent);
     QFETCH(QString, background);
+    QFETCH(QString, sheets);
     ConnectDialog dialog;
     QVERIFY(!dialog.testAttribute(Qt::WA_TranslucentBackground));
     dialog.setCurrentTheme(theme);
@@ -1061,6 +1094,7 @@ void TestConnectDialog::themes()
             .arg(QLatin1String(dark ? "#505050" : "#007AFF"), QLatin1String(dark ? "#FFFFFF" : "white"))));
     QVERIFY(dialog.styleSheet().contains(QStringLiteral("QPushButton#deleteButton:hover { background-color: %1; }")
                                              .arg(QLatin1String(dark ? "#5F1E1E" : "#FFE5E5"))));
+    QCOMPARE(dialog.styleSheet(), expectedSheet(QStringLiteral("connect-dialog-") + sheets));
 }
 
 QTEST_MAIN(TestConnectDialog)

@@ -1,3 +1,4 @@
+#include "ExpectedSheet.h"
 #include "ModalWatcher.h"
 #include "ServerConfig.h"
 #include "ServerEditDialog.h"
@@ -27,6 +28,8 @@ private slots:
     void saveChecks();
     void themes_data();
     void themes();
+    void errorBoxTheme_data();
+    void errorBoxTheme();
 
 private:
     static QLineEdit* edit(QDialog& dialog, const char* name)
@@ -224,11 +227,12 @@ void TestServerEditDialog::themes_data()
     QTest::addColumn<QString>("theme");
     QTest::addColumn<bool>("translucent");
     QTest::addColumn<QString>("arrow");
+    QTest::addColumn<QString>("sheets"); // which pinned sheets apply
     const QString light = QStringLiteral(":/icons/combo_arrow_light.svg");
     const QString dark = QStringLiteral(":/icons/combo_arrow_dark.svg");
-    QTest::newRow("light") << "light" << false << light;
-    QTest::newRow("dark") << "dark" << false << dark;
-    QTest::newRow("glass") << "glass" << true << light;
+    QTest::newRow("light") << "light" << false << light << "light";
+    QTest::newRow("dark") << "dark" << false << dark << "dark";
+    QTest::newRow("glass") << "glass" << true << light << "light";
 }
 
 void TestServerEditDialog::themes()
@@ -236,13 +240,16 @@ void TestServerEditDialog::themes()
     QFETCH(QString, theme);
     QFETCH(bool, translucent);
     QFETCH(QString, arrow);
+    QFETCH(QString, sheets);
     ServerEditDialog dialog(QStringLiteral("t"), QStringLiteral("h:1"), ServerConfig(), theme, nullptr);
     QCOMPARE(dialog.testAttribute(Qt::WA_TranslucentBackground), translucent);
     QCOMPARE(dialog.styleSheet(), ThemeManager::dialogStyleSheet(theme));
+    QCOMPARE(dialog.styleSheet(), expectedSheet(QStringLiteral("edit-dialog-") + sheets));
     const ThemePalette palette = ThemeManager::palette(theme);
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("authCombo"));
     const QString sheet = combo->styleSheet();
     QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("encodingCombo"))->styleSheet(), sheet);
+    QCOMPARE(sheet, expectedSheet(QStringLiteral("edit-combo-") + sheets));
     QVERIFY(sheet.contains(QStringLiteral("background: %1; color: %2;").arg(palette.inputBackground,
                                                                               palette.textColor)));
     QVERIFY(sheet.contains(QStringLiteral("image: url(%1)").arg(arrow)));
@@ -261,6 +268,32 @@ void TestServerEditDialog::themes()
         }
     }
     QVERIFY(marked > 0);
+}
+
+void TestServerEditDialog::errorBoxTheme_data()
+{
+    themes_data();
+}
+
+void TestServerEditDialog::errorBoxTheme()
+{
+    QFETCH(QString, theme);
+    ServerEditDialog dialog(QStringLiteral("t"), QStringLiteral("irc.x.org:6667"), ServerConfig(), theme, nullptr);
+    ModalWatcher watcher;
+    QString sheet;
+    watcher.onNext([&](QWidget* modal) {
+        edit(dialog, "portEdit")->setText(QStringLiteral("0"));
+        ModalWatcher::clickNamedButton(modal, QStringLiteral("connectButton"));
+        dialog.reject();
+    });
+    watcher.onNext([&sheet](QWidget* modal) {
+        QCOMPARE(modal->objectName(), QStringLiteral("inputErrorBox"));
+        sheet = modal->findChild<QPushButton*>(QStringLiteral("connectButton"))->styleSheet();
+        ModalWatcher::clickNamedButton(modal, QStringLiteral("connectButton"));
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(watcher.pendingSteps(), 0);
+    QCOMPARE(sheet, expectedSheet(QStringLiteral("input-error")));
 }
 
 QTEST_MAIN(TestServerEditDialog)
