@@ -63,23 +63,26 @@ void IRCConnection::connectToServer(const QString &host, quint16 port, const QSt
     m_nick = m_nickAlternatives.constFirst();
     m_nickIndex = 0;
 
-    if (ssl) {
-        auto *socket = new QSslSocket(this);
-        m_socket = socket;
-        // Registration waits for a verified peer, not for the TCP handshake.
-        connect(socket, &QSslSocket::encrypted, this, &IRCConnection::onConnected);
-        socket->connectToHostEncrypted(host, port, QIODevice::ReadWrite,
-                                       QAbstractSocket::AnyIPProtocol);
-    } else {
-        m_socket = new QTcpSocket(this);
-        connect(m_socket, &QTcpSocket::connected, this, &IRCConnection::onConnected);
-        m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    }
+    auto *tlsSocket = ssl ? new QSslSocket(this) : nullptr;
+    m_socket = tlsSocket ? tlsSocket : new QTcpSocket(this);
     // Bounded reads keep memory flat when the GUI thread falls behind a fast server.
     m_socket->setReadBufferSize(ReadBufferBytes);
+    // Registration waits for a verified peer, not for the TCP handshake.
+    if (tlsSocket)
+        connect(tlsSocket, &QSslSocket::encrypted, this, &IRCConnection::onConnected);
+    else
+        connect(m_socket, &QTcpSocket::connected, this, &IRCConnection::onConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &IRCConnection::onDisconnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &IRCConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &IRCConnection::onError);
+
+    // Wired first: Qt reports some failures (an unreachable or invalid
+    // address) before the connect call returns.
+    if (tlsSocket)
+        tlsSocket->connectToHostEncrypted(host, port, QIODevice::ReadWrite,
+                                          QAbstractSocket::AnyIPProtocol);
+    else
+        m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
 // The old socket says nothing more to this engine; if it was live, its end is

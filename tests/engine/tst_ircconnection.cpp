@@ -93,6 +93,8 @@ private slots:
     void replacedSocketIsSilent_data();
     void replacedSocketIsSilent();
     void connectingFromDisconnectedStands();
+    void failureInsideConnectIsReported_data();
+    void failureInsideConnectIsReported();
 
     void refusesControlCharacters_data();
     void refusesControlCharacters();
@@ -576,6 +578,34 @@ void TestIrcConnection::connectingFromDisconnectedStands()
     QCOMPARE(m_server->clientCount(), 2);
     QCOMPARE(connectedSpy.count(), 1);
     QCOMPARE(m_engine->currentNick(), QStringLiteral("inner"));
+}
+
+// Qt raises these errors before connectToHost returns: nothing is ever sent.
+void TestIrcConnection::failureInsideConnectIsReported_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("255.255.255.255") << QStringLiteral("255.255.255.255") << false;
+    QTest::newRow("fe80::1") << QStringLiteral("fe80::1") << false;
+    QTest::newRow("255.255.255.255 over TLS") << QStringLiteral("255.255.255.255") << true;
+    QTest::newRow("fe80::1 over TLS") << QStringLiteral("fe80::1") << true;
+}
+
+void TestIrcConnection::failureInsideConnectIsReported()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, tls);
+    QSignalSpy errors(m_engine.get(), &IRCConnection::errorOccurred);
+    QSignalSpy connectedSpy(m_engine.get(), &IRCConnection::connected);
+
+    m_engine->connectToServer(address, 6667, QStringLiteral("alice"), QStringLiteral("Real Name"), tls);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+    const QTcpSocket *socket = engineSocket();
+    QVERIFY(socket);
+    QVERIFY(!socket->errorString().isEmpty());
+    QCOMPARE(firstArguments(errors), QStringList{socket->errorString()});
+    QVERIFY(!m_engine->isConnected());
+    QCOMPARE(connectedSpy.count(), 0);
 }
 
 void TestIrcConnection::refusesControlCharacters_data()
