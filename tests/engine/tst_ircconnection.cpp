@@ -18,6 +18,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -49,6 +50,31 @@ QStringList startingWith(const QStringList &lines, const QString &prefix)
             out << line;
     }
     return out;
+}
+
+// Bytes that reached the socket and that nobody has read yet, or -1.
+qint64 unreadBytes(const QTcpSocket &socket)
+{
+    int queued = 0;
+    if (::ioctl(int(socket.socketDescriptor()), FIONREAD, &queued) != 0)
+        return -1;
+    return socket.bytesAvailable() + queued;
+}
+
+// A line's three cuts at its end: CR LF in the line's own write, CR and LF
+// in different writes, CR LF in a later write. `next` follows the CR LF.
+QList<std::pair<QByteArray, Chunks>> endCuts(const QByteArray &line, const QByteArray &next)
+{
+    return {{"CR LF in the line's write", Chunks{line + "\r\n" + next}},
+            {"CR and LF in different writes", Chunks{line + '\r', '\n' + next}},
+            {"CR LF written later", Chunks{line, "\r\n" + next}}};
+}
+
+// A PRIVMSG line of exactly `length` bytes.
+QByteArray lineOfLength(int length)
+{
+    const QByteArray head = "PRIVMSG #c :";
+    return head + QByteArray(length - head.size(), 'x');
 }
 
 int socketOption(qintptr fd, int level, int name)
@@ -166,15 +192,17 @@ QTcpSocket *TestIrcConnection::engineSocket() const
     return m_engine->findChild<QTcpSocket *>();
 }
 
-// Each chunk is read by the engine before the next one is written.
+// The engine has read each chunk whole before the next one is written, so
+// its reads end where the chunks end (and, within a long chunk, wherever
+// its read buffer fills).
 void TestIrcConnection::sendChunks(const Chunks &chunks)
 {
     QTcpSocket *socket = engineSocket();
     QVERIFY(socket);
     for (const QByteArray &chunk : chunks) {
-        QSignalSpy read(socket, &QTcpSocket::readyRead);
         m_server->send(chunk);
-        QVERIFY(read.wait());
+        QVERIFY(m_server->waitForDelivery());
+        QTRY_COMPARE(unreadBytes(*socket), 0);
     }
 }
 
@@ -219,12 +247,15 @@ void TestIrcConnection::framing()
 
 void TestIrcConnection::overlongLineIsDropped_data()
 {
-    const QByteArray longLine =
-        "PRIVMSG #c :" + QByteArray(IRCConnection::MaxPendingLineBytes + 1000, 'x');
     QTest::addColumn<Chunks>("chunks");
-    QTest::newRow("in one write") << Chunks{longLine + "\r\nPING :x\r\n"};
-    QTest::newRow("its end written later") << Chunks{longLine, "\r\nPING :x\r\n"};
-    QTest::newRow("CR and LF in different writes") << Chunks{longLine + "\r", "\nPING :x\r\n"};
+    const std::pair<const char *, int> lengths[] = {
+        {"one byte over", IRCConnection::MaxPendingLineBytes + 1},
+        {"far over", IRCConnection::MaxPendingLineBytes + 1000},
+    };
+    for (const auto &[over, length] : lengths) {
+        for (const auto &[cut, chunks] : endCuts(lineOfLength(length), "PING :x\r\n"))
+            QTest::addRow("%s, %s", over, cut.constData()) << chunks;
+    }
 }
 
 void TestIrcConnection::overlongLineIsDropped()
