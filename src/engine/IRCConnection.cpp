@@ -226,13 +226,13 @@ void IRCConnection::cutLines()
 }
 
 // An unfinished line is bounded: past the bound it is dropped up to its CR LF.
+// A final CR may be the first half of that CR LF: it is not counted, and kept.
 void IRCConnection::boundPendingLine()
 {
-    if (m_receiveBuffer.size() <= MaxPendingLineBytes)
+    const bool endsWithCr = m_receiveBuffer.endsWith('\r');
+    if (m_receiveBuffer.size() - (endsWithCr ? 1 : 0) <= MaxPendingLineBytes)
         return;
-    // A final CR may be the first half of the CR LF that ends the line.
-    const bool keepCr = m_receiveBuffer.endsWith('\r');
-    m_receiveBuffer = keepCr ? QByteArrayLiteral("\r") : QByteArray();
+    m_receiveBuffer = endsWithCr ? QByteArrayLiteral("\r") : QByteArray();
     if (!m_discardingLongLine)
         qCWarning(lcEngine) << "Discarding an over-long line from the server";
     m_discardingLongLine = true;

@@ -64,7 +64,7 @@ public:
     void setSleepInhibitor(SleepInhibitor *inhibitor);
     SleepInhibitor *sleepInhibitor() const { return m_sleepInhibitor; }
 
-    // An unfinished line longer than this is discarded up to its CR LF.
+    // A line longer than this, not counting its CR LF, is discarded up to its CR LF.
     static constexpr int MaxPendingLineBytes = 64 * 1024;
     static QString notConnectedError() { return QStringLiteral("Socket is not connected"); }
     static QString refusedLineError()

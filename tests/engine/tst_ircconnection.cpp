@@ -230,6 +230,13 @@ void TestIrcConnection::framing_data()
     QTest::newRow("4-byte character split over three writes")
         << Chunks{"X \xF0\x9F", "\x98", "\x80\r\n"}
         << QStringList{QStringLiteral("X ") + QString::fromUcs4(U"\U0001F600", 1)};
+
+    // The bound counts the line without its CR LF, wherever the reads end.
+    const QByteArray longest = lineOfLength(IRCConnection::MaxPendingLineBytes);
+    for (const auto &[cut, chunks] : endCuts(longest, "B\r\n")) {
+        QTest::addRow("kept at exactly the bound, %s", cut.constData())
+            << chunks << QStringList{QString::fromLatin1(longest), QStringLiteral("B")};
+    }
 }
 
 void TestIrcConnection::framing()
