@@ -10,7 +10,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <cstring>
 #include <limits>
 
 #include <netinet/in.h>
@@ -56,30 +55,32 @@ void IRCConnection::connectToServer(const QString &host, quint16 port, const QSt
     m_port = port;
     m_realName = realName;
     m_registered = false;
-    m_receiveBuffer.clear();
-    m_discardingLongLine = false;
+    m_framer.clear();
 
     generateNickAlternatives(nick, m_serverConfig.altNick);
     m_nick = m_nickAlternatives.constFirst();
     m_nickIndex = 0;
 
-    if (ssl) {
-        auto *socket = new QSslSocket(this);
-        m_socket = socket;
-        // Registration waits for a verified peer, not for the TCP handshake.
-        connect(socket, &QSslSocket::encrypted, this, &IRCConnection::onConnected);
-        socket->connectToHostEncrypted(host, port, QIODevice::ReadWrite,
-                                       QAbstractSocket::AnyIPProtocol);
-    } else {
-        m_socket = new QTcpSocket(this);
-        connect(m_socket, &QTcpSocket::connected, this, &IRCConnection::onConnected);
-        m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    }
+    auto *tlsSocket = ssl ? new QSslSocket(this) : nullptr;
+    m_socket = tlsSocket ? tlsSocket : new QTcpSocket(this);
     // Bounded reads keep memory flat when the GUI thread falls behind a fast server.
     m_socket->setReadBufferSize(ReadBufferBytes);
+    // Registration waits for a verified peer, not for the TCP handshake.
+    if (tlsSocket)
+        connect(tlsSocket, &QSslSocket::encrypted, this, &IRCConnection::onConnected);
+    else
+        connect(m_socket, &QTcpSocket::connected, this, &IRCConnection::onConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &IRCConnection::onDisconnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &IRCConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &IRCConnection::onError);
+
+    // Wired first: Qt reports some failures (an unreachable or invalid
+    // address) before the connect call returns.
+    if (tlsSocket)
+        tlsSocket->connectToHostEncrypted(host, port, QIODevice::ReadWrite,
+                                          QAbstractSocket::AnyIPProtocol);
+    else
+        m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
 // The old socket says nothing more to this engine; if it was live, its end is
@@ -153,86 +154,35 @@ void IRCConnection::onReadyRead()
 {
     m_lastActivity.restart();
     m_pingPending = false;
-    // Appended to an empty buffer, the read's bytes are shared, not copied.
-    m_receiveBuffer.append(m_socket->readAll());
-    cutLines();
+    // The complete lines leave the framer before any is handed on: a receiver
+    // that runs the event loop (a modal box) then reads only what came after them.
+    handOn(m_framer.feed(m_socket->readAll()));
 }
 
-namespace {
-
-// The CR LF at or after `from`, or -1. A lone LF is part of a line.
-qsizetype findCrLf(const QByteArray &bytes, qsizetype from)
+// Each whole line is decoded by itself, so a character split between two
+// reads arrives whole.
+void IRCConnection::handOn(LineFramer::Lines lines)
 {
-    const char *const data = bytes.constData();
-    const qsizetype size = bytes.size();
-    while (from < size) {
-        const void *lf = std::memchr(data + from, '\n', size_t(size - from));
-        if (!lf)
-            return -1;
-        const qsizetype at = static_cast<const char *>(lf) - data;
-        if (at > 0 && data[at - 1] == '\r')
-            return at - 1;
-        from = at + 1;
-    }
-    return -1;
-}
-
-} // namespace
-
-// Lines end at CR LF only. Each whole line is decoded by itself, so a
-// character split between two reads arrives whole. The complete lines are
-// taken out of the buffer before any is handed on: a receiver that runs the
-// event loop (a modal box) then reads only what came after them.
-void IRCConnection::cutLines()
-{
-    const bool skipFirst = m_discardingLongLine;
-    const qsizetype last = m_receiveBuffer.lastIndexOf(CrLf);
-    QByteArray complete;
-    if (last >= 0) {
-        // Only the unfinished tail is copied; the complete lines keep the read's bytes.
-        complete = std::move(m_receiveBuffer);
-        m_receiveBuffer = complete.sliced(last + 2);
-        complete.truncate(last + 2);
-        m_discardingLongLine = false;
-    }
-    boundPendingLine();
-
     const quint64 generation = m_generation;
     const QPointer<IRCConnection> self(this);
-    qsizetype start = 0;
-    bool first = true;
-    while (start < complete.size()) {
-        const qsizetype end = findCrLf(complete, start);
-        const qsizetype length = end - start;
-        const bool skip = (first && skipFirst) || length == 0;
-        first = false;
-        if (!skip && length > MaxPendingLineBytes) {
+    QByteArrayView bytes;
+    for (;;) {
+        const LineFramer::Cut cut = lines.next(&bytes);
+        if (cut == LineFramer::Cut::End)
+            return;
+        if (cut == LineFramer::Cut::OverLong) {
             qCWarning(lcEngine) << "Discarding an over-long line from the server";
-        } else if (!skip) {
-            const QString line = QString::fromUtf8(complete.constData() + start, length);
-            emit rawMessageReceived(line);
-            if (!self || m_generation != generation)
-                return;
-            IRCParser::parseLine(line, this);
-            // A receiver may have started a new connection: the rest was the old one's.
-            if (!self || m_generation != generation)
-                return;
+            continue;
         }
-        start = end + 2;
+        const QString line = QString::fromUtf8(bytes);
+        emit rawMessageReceived(line);
+        if (!self || m_generation != generation)
+            return;
+        IRCParser::parseLine(line, this);
+        // A receiver may have started a new connection: the rest was the old one's.
+        if (!self || m_generation != generation)
+            return;
     }
-}
-
-// An unfinished line is bounded: past the bound it is dropped up to its CR LF.
-void IRCConnection::boundPendingLine()
-{
-    if (m_receiveBuffer.size() <= MaxPendingLineBytes)
-        return;
-    // A final CR may be the first half of the CR LF that ends the line.
-    const bool keepCr = m_receiveBuffer.endsWith('\r');
-    m_receiveBuffer = keepCr ? QByteArrayLiteral("\r") : QByteArray();
-    if (!m_discardingLongLine)
-        qCWarning(lcEngine) << "Discarding an over-long line from the server";
-    m_discardingLongLine = true;
 }
 
 void IRCConnection::sendRaw(const QString &line)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LineFramer.h"
 #include "ServerConfig.h"
 
 #include <QAbstractSocket>
-#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -64,8 +64,8 @@ public:
     void setSleepInhibitor(SleepInhibitor *inhibitor);
     SleepInhibitor *sleepInhibitor() const { return m_sleepInhibitor; }
 
-    // An unfinished line longer than this is discarded up to its CR LF.
-    static constexpr int MaxPendingLineBytes = 64 * 1024;
+    // A line longer than this, not counting its CR LF, is discarded up to its CR LF.
+    static constexpr int MaxPendingLineBytes = LineFramer::MaxLineBytes;
     static QString notConnectedError() { return QStringLiteral("Socket is not connected"); }
     static QString refusedLineError()
     {
@@ -118,8 +118,7 @@ private:
     void disableSleep();
     void enableSleep();
     void dropSocket();
-    void cutLines();
-    void boundPendingLine();
+    void handOn(LineFramer::Lines lines);
 
     QTcpSocket *m_socket = nullptr;
     QTimer *m_keepAliveTimer = nullptr;
@@ -129,8 +128,7 @@ private:
     quint16 m_port = 0;
     QString m_nick;
     QString m_realName;
-    QByteArray m_receiveBuffer;
-    bool m_discardingLongLine = false;
+    LineFramer m_framer;
     quint64 m_generation = 0;
     bool m_linkUp = false; // connected, and for TLS verified
     bool m_registered = false;

@@ -18,6 +18,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -49,6 +50,31 @@ QStringList startingWith(const QStringList &lines, const QString &prefix)
             out << line;
     }
     return out;
+}
+
+// Bytes that reached the socket and that nobody has read yet, or -1.
+qint64 unreadBytes(const QTcpSocket &socket)
+{
+    int queued = 0;
+    if (::ioctl(int(socket.socketDescriptor()), FIONREAD, &queued) != 0)
+        return -1;
+    return socket.bytesAvailable() + queued;
+}
+
+// A line's three cuts at its end: CR LF in the line's own write, CR and LF
+// in different writes, CR LF in a later write. `next` follows the CR LF.
+QList<std::pair<QByteArray, Chunks>> endCuts(const QByteArray &line, const QByteArray &next)
+{
+    return {{"CR LF in the line's write", Chunks{line + "\r\n" + next}},
+            {"CR and LF in different writes", Chunks{line + '\r', '\n' + next}},
+            {"CR LF written later", Chunks{line, "\r\n" + next}}};
+}
+
+// A PRIVMSG line of exactly `length` bytes.
+QByteArray lineOfLength(int length)
+{
+    const QByteArray head = "PRIVMSG #c :";
+    return head + QByteArray(length - head.size(), 'x');
 }
 
 int socketOption(qintptr fd, int level, int name)
@@ -93,6 +119,8 @@ private slots:
     void replacedSocketIsSilent_data();
     void replacedSocketIsSilent();
     void connectingFromDisconnectedStands();
+    void failureInsideConnectIsReported_data();
+    void failureInsideConnectIsReported();
 
     void refusesControlCharacters_data();
     void refusesControlCharacters();
@@ -164,15 +192,17 @@ QTcpSocket *TestIrcConnection::engineSocket() const
     return m_engine->findChild<QTcpSocket *>();
 }
 
-// Each chunk is read by the engine before the next one is written.
+// The engine has read each chunk whole before the next one is written, so
+// its reads end where the chunks end (and, within a long chunk, wherever
+// its read buffer fills).
 void TestIrcConnection::sendChunks(const Chunks &chunks)
 {
     QTcpSocket *socket = engineSocket();
     QVERIFY(socket);
     for (const QByteArray &chunk : chunks) {
-        QSignalSpy read(socket, &QTcpSocket::readyRead);
         m_server->send(chunk);
-        QVERIFY(read.wait());
+        QVERIFY(m_server->waitForDelivery());
+        QTRY_COMPARE(unreadBytes(*socket), 0);
     }
 }
 
@@ -200,6 +230,13 @@ void TestIrcConnection::framing_data()
     QTest::newRow("4-byte character split over three writes")
         << Chunks{"X \xF0\x9F", "\x98", "\x80\r\n"}
         << QStringList{QStringLiteral("X ") + QString::fromUcs4(U"\U0001F600", 1)};
+
+    // The bound counts the line without its CR LF, wherever the reads end.
+    const QByteArray longest = lineOfLength(IRCConnection::MaxPendingLineBytes);
+    for (const auto &[cut, chunks] : endCuts(longest, "B\r\n")) {
+        QTest::addRow("kept at exactly the bound, %s", cut.constData())
+            << chunks << QStringList{QString::fromLatin1(longest), QStringLiteral("B")};
+    }
 }
 
 void TestIrcConnection::framing()
@@ -217,12 +254,15 @@ void TestIrcConnection::framing()
 
 void TestIrcConnection::overlongLineIsDropped_data()
 {
-    const QByteArray longLine =
-        "PRIVMSG #c :" + QByteArray(IRCConnection::MaxPendingLineBytes + 1000, 'x');
     QTest::addColumn<Chunks>("chunks");
-    QTest::newRow("in one write") << Chunks{longLine + "\r\nPING :x\r\n"};
-    QTest::newRow("its end written later") << Chunks{longLine, "\r\nPING :x\r\n"};
-    QTest::newRow("CR and LF in different writes") << Chunks{longLine + "\r", "\nPING :x\r\n"};
+    const std::pair<const char *, int> lengths[] = {
+        {"one byte over", IRCConnection::MaxPendingLineBytes + 1},
+        {"far over", IRCConnection::MaxPendingLineBytes + 1000},
+    };
+    for (const auto &[over, length] : lengths) {
+        for (const auto &[cut, chunks] : endCuts(lineOfLength(length), "PING :x\r\n"))
+            QTest::addRow("%s, %s", over, cut.constData()) << chunks;
+    }
 }
 
 void TestIrcConnection::overlongLineIsDropped()
@@ -576,6 +616,34 @@ void TestIrcConnection::connectingFromDisconnectedStands()
     QCOMPARE(m_server->clientCount(), 2);
     QCOMPARE(connectedSpy.count(), 1);
     QCOMPARE(m_engine->currentNick(), QStringLiteral("inner"));
+}
+
+// Qt raises these errors before connectToHost returns: nothing is ever sent.
+void TestIrcConnection::failureInsideConnectIsReported_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("255.255.255.255") << QStringLiteral("255.255.255.255") << false;
+    QTest::newRow("fe80::1") << QStringLiteral("fe80::1") << false;
+    QTest::newRow("255.255.255.255 over TLS") << QStringLiteral("255.255.255.255") << true;
+    QTest::newRow("fe80::1 over TLS") << QStringLiteral("fe80::1") << true;
+}
+
+void TestIrcConnection::failureInsideConnectIsReported()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, tls);
+    QSignalSpy errors(m_engine.get(), &IRCConnection::errorOccurred);
+    QSignalSpy connectedSpy(m_engine.get(), &IRCConnection::connected);
+
+    m_engine->connectToServer(address, 6667, QStringLiteral("alice"), QStringLiteral("Real Name"), tls);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+    const QTcpSocket *socket = engineSocket();
+    QVERIFY(socket);
+    QVERIFY(!socket->errorString().isEmpty());
+    QCOMPARE(firstArguments(errors), QStringList{socket->errorString()});
+    QVERIFY(!m_engine->isConnected());
+    QCOMPARE(connectedSpy.count(), 0);
 }
 
 void TestIrcConnection::refusesControlCharacters_data()

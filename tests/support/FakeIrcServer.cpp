@@ -10,6 +10,34 @@
 
 #include <algorithm>
 
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
+#endif
+
+namespace {
+
+// Bytes handed to the system that the peer has not acknowledged yet, or -1.
+int unacknowledgedBytes(const QTcpSocket &socket)
+{
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return -1;
+    int bytes = 0;
+#ifdef SIOCOUTQ
+    if (::ioctl(int(fd), SIOCOUTQ, &bytes) != 0)
+        return -1;
+#else
+    socklen_t length = sizeof bytes;
+    if (::getsockopt(int(fd), SOL_SOCKET, SO_NWRITE, &bytes, &length) != 0)
+        return -1;
+#endif
+    return bytes;
+}
+
+} // namespace
+
 FakeIrcServer::FakeIrcServer(QObject *parent)
     : QObject(parent)
 {
@@ -162,6 +190,17 @@ bool FakeIrcServer::waitForDisconnect(int client, int timeoutMs)
         [&] {
             const Client *c = clientAt(client);
             return c && !c->connected;
+        },
+        timeoutMs);
+}
+
+bool FakeIrcServer::waitForDelivery(int client, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const Client *c = clientAt(client);
+            return c && c->socket && c->socket->bytesToWrite() == 0
+                && unacknowledgedBytes(*c->socket) == 0;
         },
         timeoutMs);
 }

@@ -46,6 +46,9 @@ public:
     bool waitForLineCount(int count, int client = -1, int timeoutMs = 5000);
     bool waitForRawBytes(int count, int client = -1, int timeoutMs = 5000);
     bool waitForDisconnect(int client = -1, int timeoutMs = 5000);
+    // Every byte sent so far has reached the client's side: written, and
+    // acknowledged by the client's system (not necessarily read by the client).
+    bool waitForDelivery(int client = -1, int timeoutMs = 5000);
 
     // One write, flushed at once, so a test can cut a line (or a UTF-8
     // character) wherever it likes.

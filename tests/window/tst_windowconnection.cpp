@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -64,6 +65,8 @@ private slots:
     void disconnectSavesOnlyWhileConnected();
     void dialogChangesToTheServerInUseStand_data();
     void dialogChangesToTheServerInUseStand();
+    void failureInsideConnectIsShown_data();
+    void failureInsideConnectIsShown();
     void reconnectReusesTheClosedConnection();
     void reconnectWhileDisconnectedDoesNothing();
     void pendingReconnectIsCancelled_data();
@@ -543,6 +546,26 @@ void TestWindowConnection::dialogChangesToTheServerInUseStand()
     const QStringList autojoin = disconnectFirst ? QStringList{u"#new"_s, u"#more"_s} : QStringList{u"#new"_s};
     QCOMPARE(QSettings().value(groupKey(id, u"autojoin"_s)).toStringList(), autojoin);
     QCOMPARE(A::autojoinChannels(*m_window), autojoin);
+}
+
+void TestWindowConnection::failureInsideConnectIsShown_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("255.255.255.255") << u"255.255.255.255"_s;
+    QTest::newRow("fe80::1") << u"fe80::1"_s;
+}
+
+// Qt raises the error before connectToHost returns; the Server tab still shows it.
+void TestWindowConnection::failureInsideConnectIsShown()
+{
+    QFETCH(QString, address);
+    QSignalSpy errors(irc(), &IRCConnection::errorOccurred);
+    irc()->connectToServer(address, 6667, u"alice"_s, u"Real"_s, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+    const QString text = errors.constFirst().constFirst().toString();
+    QVERIFY(!text.isEmpty());
+    QTRY_VERIFY(serverLines().contains(u"*** Error: "_s + text));
+    QVERIFY(!irc()->isConnected());
 }
 
 void TestWindowConnection::reconnectReusesTheClosedConnection()
