@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -106,6 +107,8 @@ private slots:
     void reopenedTabStartsUnmarked();
     void themeColour_data();
     void themeColour();
+    void measuresFollowTheirTab_data();
+    void measuresFollowTheirTab();
 };
 
 void TestHighlightTabBar::initTestCase()
@@ -317,6 +320,81 @@ void TestHighlightTabBar::themeColour()
     f.bar->setTheme(theme);
 
     QVERIFY(pixelsOf(f.bar, 1, colour) > 0);
+}
+
+enum class Change { Label, Font, Sheet, Selection, Button, Removal };
+Q_DECLARE_METATYPE(Change)
+
+void TestHighlightTabBar::measuresFollowTheirTab_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("a longer label") << Change::Label;
+    QTest::newRow("a larger font") << Change::Font;
+    QTest::newRow("a sheet with wider padding") << Change::Sheet;
+    QTest::newRow("another tab selected, drawn heavier") << Change::Selection;
+    QTest::newRow("a button on a tab") << Change::Button;
+    QTest::newRow("a tab removed") << Change::Removal;
+}
+
+// The bar keeps what it measured of each tab: after any change, its tabs
+// stand where a bar measuring afresh puts them.
+void TestHighlightTabBar::measuresFollowTheirTab()
+{
+    QFETCH(Change, change);
+    // Weighted by selection, as the window's sheet is.
+    const QString weight = QStringLiteral("QTabBar::tab:selected { font-weight: 900; }");
+    const auto apply = [change, weight](Fixture& f) {
+        switch (change) {
+        case Change::Label:
+            f.bar->setTabText(1, QStringLiteral("#a-channel-with-a-long-name"));
+            break;
+        case Change::Font: {
+            QFont font = f.bar->font();
+            font.setPointSize(font.pointSize() + 8);
+            f.bar->setFont(font);
+            break;
+        }
+        case Change::Sheet:
+            f.tabs.setStyleSheet(weight + QStringLiteral("QTabBar::tab { padding: 4px 30px; }"));
+            break;
+        case Change::Selection:
+            f.tabs.setCurrentIndex(2);
+            break;
+        case Change::Button: {
+            auto* button = new QPushButton(QStringLiteral("x"));
+            button->setFixedSize(40, 20);
+            f.bar->setTabButton(1, QTabBar::LeftSide, button);
+            break;
+        }
+        case Change::Removal:
+            f.tabs.removeTab(1);
+            break;
+        }
+    };
+    const auto rects = [](const Fixture& f) {
+        QList<QRect> out;
+        for (int i = 0; i < f.bar->count(); ++i)
+            out << f.bar->tabRect(i);
+        return out;
+    };
+    const auto prepare = [weight](Fixture& f) {
+        f.bar->setExpanding(false);
+        f.tabs.setStyleSheet(weight);
+    };
+
+    Fixture used(fourTabs);
+    prepare(used);
+    QVERIFY(QTest::qWaitForWindowExposed(&used.tabs));
+    used.bar->repaint();
+    const QList<QRect> before = rects(used);
+    apply(used);
+
+    Fixture fresh(fourTabs);
+    prepare(fresh);
+    apply(fresh);
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.tabs));
+    QCOMPARE(rects(used), rects(fresh));
+    QVERIFY(rects(used) != before);
 }
 
 QTEST_MAIN(TestHighlightTabBar)
