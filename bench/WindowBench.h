@@ -24,9 +24,9 @@ public:
     void release(qint64) override {}
 };
 
-inline void printFigure(const char* name, double value)
+inline void printFigure(const QByteArray& name, double value)
 {
-    std::printf("%s: %.1f\n", name, value);
+    std::printf("%s: %.1f\n", name.constData(), value);
     std::fflush(stdout);
 }
 

@@ -76,7 +76,9 @@ int main(int argc, char* argv[])
     peer->write(burst);
     peer->flush();
     runUntilIdle([&] { return tabs->count() >= before + tabCount; });
-    printFigure("tabs_open_500_ms", double(timer.nsecsElapsed()) / 1e6);
+    // The figures are named for the count they were measured at.
+    const QByteArray count = QByteArray::number(tabCount);
+    printFigure("tabs_open_" + count + "_ms", double(timer.nsecsElapsed()) / 1e6);
 
     std::vector<double> switches;
     for (int i = 0; i < 21; ++i) {
@@ -87,6 +89,6 @@ int main(int argc, char* argv[])
         switches.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::nth_element(switches.begin(), switches.begin() + 10, switches.end());
-    printFigure("tab_switch_500_ms", switches[10]);
+    printFigure("tab_switch_" + count + "_ms", switches[10]);
     return 0;
 }

@@ -11,6 +11,7 @@ namespace ServerSettings {
 namespace {
 
 const QString passwordKey = QStringLiteral("password");
+const QString autojoinKey = QStringLiteral("autojoin");
 
 // Inside the group. Returns the legacy value (null when there is none).
 QString migrateLegacyPassword(QSettings& settings, const QString& id)
@@ -39,7 +40,7 @@ ServerConfig readGroup(QSettings& settings, const QString& id, bool* passwordKno
     config.altNick = settings.value(QStringLiteral("altnick")).toString();
     config.realName = settings.value(QStringLiteral("realname")).toString();
     config.authMethod = settings.value(QStringLiteral("authmethod"), defaults.authMethod).toString();
-    config.autojoin = settings.value(QStringLiteral("autojoin")).toStringList();
+    config.autojoin = settings.value(autojoinKey).toStringList();
     config.encoding = settings.value(QStringLiteral("encoding"), defaults.encoding).toString();
     config.ssl = settings.value(QStringLiteral("ssl"), false).toBool();
     const QString legacy = migrateLegacyPassword(settings, id);
@@ -55,7 +56,7 @@ ServerConfig readGroup(QSettings& settings, const QString& id, bool* passwordKno
 
 QStringList readAutojoin(QSettings& settings, const QString& id)
 {
-    return settings.value(groupKey(id) + QStringLiteral("/autojoin")).toStringList();
+    return settings.value(groupKey(id) + u'/' + autojoinKey).toStringList();
 }
 
 bool writeGroup(QSettings& settings, const QString& id, const ServerConfig& config)
@@ -65,7 +66,7 @@ bool writeGroup(QSettings& settings, const QString& id, const ServerConfig& conf
     settings.setValue(QStringLiteral("altnick"), config.altNick);
     settings.setValue(QStringLiteral("realname"), config.realName);
     settings.setValue(QStringLiteral("authmethod"), config.authMethod);
-    settings.setValue(QStringLiteral("autojoin"), config.autojoin);
+    settings.setValue(autojoinKey, config.autojoin);
     settings.setValue(QStringLiteral("encoding"), config.encoding);
     settings.setValue(QStringLiteral("ssl"), config.ssl);
     // A record built without reading this group knows no password: one just

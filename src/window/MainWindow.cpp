@@ -83,6 +83,13 @@ void MainWindow::setupUI()
     tabWidget->setPublicTabBar(tabBar);
     tabBar->setExpanding(true);
     tabBar->setTheme(currentTheme);
+    // Every tab's close button looks the same in every theme: one sheet for
+    // all of them, and a button only says whether it is the current tab's.
+    tabBar->setStyleSheet(QStringLiteral(
+        "QPushButton#tabCloseButton {  background: transparent;  border: none;"
+        "  font-size: 16px;  font-weight: bold;  color: #999999;  padding: 0px;}"
+        "QPushButton#tabCloseButton[current=\"true\"] {  color: #FFFFFF;}"
+        "QPushButton#tabCloseButton:hover {  background: rgba(0,0,0,0.1);  border-radius: 4px;}"));
     connect(tabBar, &QTabBar::tabBarDoubleClicked, this, &MainWindow::closeTabOnDoubleClick);
     tabWidget->setTabsClosable(false);
     connect(tabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::closeTab);

@@ -70,7 +70,6 @@ public:
     void applyTheme(const QString& theme);
     void applyChatFont();
     void applyChatBackground();
-    void applyChatBackground(ChatView* view);
 
     IRCConnection* connection() const { return irc; }
 
@@ -163,7 +162,6 @@ private:
     void watchPeer(const QString& nick);
     void unwatchPeer(const QString& nick);
     QString tabNameAt(int index) const;
-    static QString closeButtonStyleSheet();
     void addCloseButton(int index);
     void markCurrentCloseButton(int index);
     QString findPrivateChatTab(const QString& nick) const;
@@ -203,7 +201,13 @@ private:
 
     // Preferences.
     void loadPreferences();
-    void updateChatBackgroundLook();
+    struct ChatBackground
+    {
+        QColor colour;
+        QString sheet;
+    };
+    ChatBackground chatBackground() const;
+    void applyChatBackground(ChatView* view, const ChatBackground& look);
 
     QMap<QString, QStringList> channelUsers;
     QStringList autojoinChannels;
@@ -243,7 +247,4 @@ private:
     // The pending reconnect: single-shot, so Disconnect and a new Connect can cancel it.
     QTimer* m_reconnectTimer = nullptr;
     QPointer<QWidget> m_currentCloseButton;
-    // The chat views' look, made once per theme or preference change.
-    QString m_chatSheet;
-    QColor m_chatBackground;
 };

@@ -53,61 +53,61 @@ void MainWindow::applyChatFont()
     }
 }
 
-// Recomputes the look from the preferences and the theme, for every open tab.
+// The look follows the preferences and the theme; a new tab takes it alone,
+// without touching the others.
 void MainWindow::applyChatBackground()
 {
-    updateChatBackgroundLook();
+    const ChatBackground look = chatBackground();
     for (const TabInfo& info : std::as_const(tabs)) {
         if (info.chatView)
-            applyChatBackground(info.chatView);
+            applyChatBackground(info.chatView, look);
     }
 }
 
-// A new tab takes the look made at the last change.
-void MainWindow::applyChatBackground(ChatView* view)
+void MainWindow::applyChatBackground(ChatView* view, const ChatBackground& look)
 {
-    if (m_chatSheet.isEmpty())
-        updateChatBackgroundLook();
     QPalette palette = view->palette();
-    palette.setColor(QPalette::Base, m_chatBackground);
-    palette.setColor(QPalette::Window, m_chatBackground);
+    palette.setColor(QPalette::Base, look.colour);
+    palette.setColor(QPalette::Window, look.colour);
     view->setPalette(palette);
     view->setAutoFillBackground(true);
     // Re-polishing an unchanged sheet would lay out a long history again.
-    if (view->styleSheet() != m_chatSheet)
-        view->setStyleSheet(m_chatSheet);
+    if (view->styleSheet() != look.sheet)
+        view->setStyleSheet(look.sheet);
     view->viewport()->update();
 }
 
-void MainWindow::updateChatBackgroundLook()
+MainWindow::ChatBackground MainWindow::chatBackground() const
 {
+    ChatBackground look;
     const bool dark = currentTheme == QLatin1String("dark");
     const QString border = dark ? QStringLiteral("#555") : QStringLiteral("#ccc");
     if (!chatBgImage.isEmpty())
-        m_chatBackground = Qt::white;
+        look.colour = Qt::white;
     else if (chatBgColor.isValid())
-        m_chatBackground = chatBgColor;
+        look.colour = chatBgColor;
     else
-        m_chatBackground = QColor(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF"));
+        look.colour = QColor(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF"));
 
     if (!chatBgImage.isEmpty() && QUrl::fromLocalFile(chatBgImage).isValid()) {
-        m_chatSheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
-                                     "border-image: url(\"%2\") 0 0 0 0 stretch stretch; }")
-                          .arg(border, chatBgImage);
+        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
+                                    "border-image: url(\"%2\") 0 0 0 0 stretch stretch; }")
+                         .arg(border, chatBgImage);
     } else if (!chatBgImage.isEmpty()) {
-        m_chatSheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
-                                     "border-image: none; }")
-                          .arg(border);
+        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
+                                    "border-image: none; }")
+                         .arg(border);
     } else {
-        m_chatSheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: %2;   "
-                                     "border-image: none; }")
-                          .arg(border, m_chatBackground.name());
+        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: %2;   "
+                                    "border-image: none; }")
+                         .arg(border, look.colour.name());
     }
-    m_chatSheet += QStringLiteral(
+    look.sheet += QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; }"
         "QScrollBar:horizontal { background: transparent; height: 8px; }"
         "QScrollBar::handle:vertical { background: rgba(128,128,128,0.5); border-radius: 4px; }"
         "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.5); border-radius: 4px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { border: none; background: none; }");
+    return look;
 }

@@ -158,7 +158,7 @@ MainWindow::TabInfo MainWindow::openTab(const QString& name)
         updateTopicEditButton(name);
     }
     if (info.chatView)
-        applyChatBackground(info.chatView);
+        applyChatBackground(info.chatView, chatBackground());
     addCloseButton(addTabPage(page, name));
     return info;
 }
@@ -303,16 +303,6 @@ void MainWindow::onTabContextMenu(const QPoint& pos)
         closeTab(tabWidget->indexOf(page));
     else if (chosen == autojoin)
         setChannelAutojoin(name, !listed);
-}
-
-// The look of every close button lives in one sheet on the tab bar; a button
-// only says whether it is the current tab's.
-QString MainWindow::closeButtonStyleSheet()
-{
-    return QStringLiteral("QPushButton#tabCloseButton {  background: transparent;  border: none;"
-                          "  font-size: 16px;  font-weight: bold;  color: #999999;  padding: 0px;}"
-                          "QPushButton#tabCloseButton[current=\"true\"] {  color: #FFFFFF;}"
-                          "QPushButton#tabCloseButton:hover {  background: rgba(0,0,0,0.1);  border-radius: 4px;}");
 }
 
 void MainWindow::addCloseButton(int index)

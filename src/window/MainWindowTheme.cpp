@@ -33,8 +33,6 @@ void MainWindow::applyTheme(const QString& theme)
     tabBar->setTheme(theme);
     userList->setStyleSheet(ThemeManager::userListStyleSheet(theme));
     tabWidget->setStyleSheet(ThemeManager::tabWidgetStyleSheet(theme));
-    if (tabBar->styleSheet() != closeButtonStyleSheet())
-        tabBar->setStyleSheet(closeButtonStyleSheet());
     splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
     applyChatBackground();
     if (tabWidget && tabWidget->tabBar())
