@@ -185,53 +185,54 @@ void IRCConnection::handOn(LineFramer::Lines lines)
     }
 }
 
-void IRCConnection::sendRaw(const QString &line)
+bool IRCConnection::sendRaw(const QString &line)
 {
     if (line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(u'\0'))) {
         emit errorOccurred(refusedLineError());
-        return;
+        return false;
     }
     if (!isConnected()) {
         emit errorOccurred(notConnectedError());
-        return;
+        return false;
     }
     if (m_socket->write(line.toUtf8() + CrLf) < 0) {
         emit errorOccurred(m_socket->errorString());
-        return;
+        return false;
     }
     m_lastActivity.restart();
+    return true;
 }
 
-void IRCConnection::joinChannel(const QString &channel)
+bool IRCConnection::joinChannel(const QString &channel)
 {
-    sendRaw(QStringLiteral("JOIN ") + channel);
+    return sendRaw(QStringLiteral("JOIN ") + channel);
 }
 
-void IRCConnection::partChannel(const QString &channel)
+bool IRCConnection::partChannel(const QString &channel)
 {
-    sendRaw(QStringLiteral("PART ") + channel + QStringLiteral(" :Leaving"));
+    return sendRaw(QStringLiteral("PART ") + channel + QStringLiteral(" :Leaving"));
 }
 
-void IRCConnection::sendPrivmsg(const QString &target, const QString &text)
+bool IRCConnection::sendPrivmsg(const QString &target, const QString &text)
 {
-    sendRaw(QStringLiteral("PRIVMSG ") + target + QStringLiteral(" :") + text);
+    return sendRaw(QStringLiteral("PRIVMSG ") + target + QStringLiteral(" :") + text);
 }
 
-void IRCConnection::changeNick(const QString &nick)
+bool IRCConnection::changeNick(const QString &nick)
 {
-    sendRaw(QStringLiteral("NICK ") + nick);
+    return sendRaw(QStringLiteral("NICK ") + nick);
 }
 
-void IRCConnection::sendWhois(const QString &nick)
+bool IRCConnection::sendWhois(const QString &nick)
 {
-    sendRaw(QStringLiteral("WHOIS ") + nick);
+    return sendRaw(QStringLiteral("WHOIS ") + nick);
 }
 
-void IRCConnection::sendWatch(const QString &nick, bool add)
+bool IRCConnection::sendWatch(const QString &nick, bool add)
 {
     if (!isConnected())
-        return;
-    sendRaw(QStringLiteral("WATCH %1%2").arg(add ? QStringLiteral("+") : QStringLiteral("-"), nick));
+        return false;
+    return sendRaw(QStringLiteral("WATCH %1%2").arg(add ? QStringLiteral("+") : QStringLiteral("-"), nick));
 }
 
 void IRCConnection::tryNextNick()

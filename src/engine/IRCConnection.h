@@ -37,13 +37,15 @@ public:
     ServerConfig serverConfig() const { return m_serverConfig; }
     void setServerConfig(const ServerConfig &config) { m_serverConfig = config; }
 
-    void sendRaw(const QString &line);
-    void joinChannel(const QString &channel);
-    void partChannel(const QString &channel);
-    void sendPrivmsg(const QString &target, const QString &text);
-    void changeNick(const QString &nick);
-    void sendWhois(const QString &nick);
-    void sendWatch(const QString &nick, bool add);
+    // Each writes one line and says whether it was written; a refusal is
+    // also reported through errorOccurred.
+    bool sendRaw(const QString &line);
+    bool joinChannel(const QString &channel);
+    bool partChannel(const QString &channel);
+    bool sendPrivmsg(const QString &target, const QString &text);
+    bool changeNick(const QString &nick);
+    bool sendWhois(const QString &nick);
+    bool sendWatch(const QString &nick, bool add);
 
     // For the parser.
     void tryNextNick();
@@ -102,6 +104,12 @@ signals:
     void whoisEndReceived(const QString &targetTab, const QString &nick);
     void whoisAwayReceived(const QString &nick, const QString &msg);
     void watchStatus(const QString &nick, bool online);
+    // A NOTICE from a user; target is the channel, or the sender for one to us.
+    void noticeReceived(const QString &from, const QString &target, const QString &text);
+    // A user set a channel's topic (TOPIC), as opposed to the topic reply.
+    void topicChanged(const QString &nick, const QString &channel, const QString &topic);
+    // Once registered, the server refused the nick the user asked for.
+    void nickChangeRefused(const QString &nick);
     void ownNickChanged(const QString &newNick);
 
 private slots:

@@ -79,10 +79,17 @@ void IRCParser::dispatch(IRCMessage &m, const QString &line, IRCConnection *c)
         {QLatin1String("604"), &IRCParser::onWatch},
         {QLatin1String("605"), &IRCParser::onWatch},
         {QLatin1String("606"), &IRCParser::onWatch},
+        {QLatin1String("NOTICE"), &IRCParser::onNotice},
+        {QLatin1String("TOPIC"), &IRCParser::onTopicChange},
     };
 
     if (m.command == QLatin1String("433")) {
         onNickInUse(m, line, c);
+        return;
+    }
+    if (m.command == QLatin1String("432") || m.command == QLatin1String("436")
+        || m.command == QLatin1String("437")) {
+        onNickRefused(m, line, c);
         return;
     }
     for (const Entry &e : handlers) {
@@ -167,12 +174,21 @@ void IRCParser::onWelcome(IRCMessage &m, IRCConnection *c)
 }
 
 // After registration a 433 answers the user's own NICK: the nick in use stays.
-void IRCParser::onNickInUse(IRCMessage &, const QString &line, IRCConnection *c)
+void IRCParser::onNickInUse(IRCMessage &m, const QString &line, IRCConnection *c)
 {
     if (c->isRegistered())
-        emit c->serverMessage(line);
+        onNickRefused(m, line, c);
     else
         c->tryNextNick();
+}
+
+// ":srv 432 me b@d :Erroneous nickname" — shown as server text; once
+// registered it also answers a NICK the user asked for.
+void IRCParser::onNickRefused(IRCMessage &m, const QString &line, IRCConnection *c)
+{
+    emit c->serverMessage(line);
+    if (c->isRegistered())
+        emit c->nickChangeRefused(m.param(1).toString());
 }
 
 void IRCParser::onNames(IRCMessage &m, IRCConnection *c)
@@ -301,4 +317,26 @@ void IRCParser::onWatch(IRCMessage &m, IRCConnection *c)
         return;
     const bool online = m.command == QLatin1String("600") || m.command == QLatin1String("604");
     emit c->watchStatus(m.params.at(1).toString(), online);
+}
+
+// ":NickServ!s@services NOTICE me :This nickname is registered". Only users'
+// notices: a server's goes to the "Server" tab as a raw line.
+void IRCParser::onNotice(IRCMessage &m, IRCConnection *c)
+{
+    m.liftTrailing(1);
+    if (!m.prefix.contains(u'!') || m.nick.isEmpty() || m.params.isEmpty() || m.trailing.isEmpty())
+        return;
+    const QString nick = m.nick.toString();
+    const QStringView target = m.params.at(0);
+    emit c->noticeReceived(nick, target.startsWith(u'#') ? target.toString() : nick,
+                           m.trailing.toString());
+}
+
+// ":alice!u@h TOPIC #chan :new topic"; an empty text clears the topic.
+void IRCParser::onTopicChange(IRCMessage &m, IRCConnection *c)
+{
+    m.liftTrailing(1);
+    if (m.nick.isEmpty() || m.params.isEmpty() || m.params.at(0).isEmpty())
+        return;
+    emit c->topicChanged(m.nick.toString(), m.params.at(0).toString(), m.trailing.toString());
 }

@@ -36,4 +36,7 @@ private:
     static void onWhoisEnd(IRCMessage &m, IRCConnection *c);
     static void onAway(IRCMessage &m, IRCConnection *c);
     static void onWatch(IRCMessage &m, IRCConnection *c);
+    static void onNotice(IRCMessage &m, IRCConnection *c);
+    static void onTopicChange(IRCMessage &m, IRCConnection *c);
+    static void onNickRefused(IRCMessage &m, const QString &line, IRCConnection *c);
 };

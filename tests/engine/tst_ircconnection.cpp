@@ -673,14 +673,12 @@ void TestIrcConnection::refusesControlCharacters()
     QVERIFY(connectEngine());
     QSignalSpy errors(m_engine.get(), &IRCConnection::errorOccurred);
 
-    if (raw)
-        m_engine->sendRaw(text);
-    else
-        m_engine->sendPrivmsg(target, text);
+    const bool written = raw ? m_engine->sendRaw(text) : m_engine->sendPrivmsg(target, text);
+    QVERIFY(!written);
     QCOMPARE(firstArguments(errors), QStringList{IRCConnection::refusedLineError()});
     QVERIFY(!errors.at(0).at(0).toString().contains(QLatin1String("secret")));
 
-    m_engine->sendRaw(QStringLiteral("MARK"));
+    QVERIFY(m_engine->sendRaw(QStringLiteral("MARK")));
     QVERIFY(m_server->waitForLine(QStringLiteral("MARK")));
     QCOMPARE(m_server->lines().size(), 3);   // NICK, USER, MARK
     QVERIFY(!m_server->rawBytes().contains("secret"));
@@ -817,7 +815,7 @@ void TestIrcConnection::tlsHandshakeIsNotYetConnected()
     QVERIFY(m_server->waitForClient());
     QVERIFY(m_server->waitForRawBytes(1)); // the client hello, never answered
     QVERIFY(!m_engine->isConnected());
-    m_engine->sendRaw(QStringLiteral("PRIVMSG #c :too early"));
+    QVERIFY(!m_engine->sendRaw(QStringLiteral("PRIVMSG #c :too early")));
     QCOMPARE(errors.count(), 1);
 
     m_engine->disconnectFromServer();

@@ -167,6 +167,17 @@ public:
         QObject::connect(c, &C::ownNickChanged, ctx, [this](const QString &n) {
             add(QStringLiteral("ownNickChanged"), {n});
         });
+        QObject::connect(c, &C::noticeReceived, ctx,
+                         [this](const QString &f, const QString &t, const QString &x) {
+                             add(QStringLiteral("noticeReceived"), {f, t, x});
+                         });
+        QObject::connect(c, &C::topicChanged, ctx,
+                         [this](const QString &n, const QString &ch, const QString &t) {
+                             add(QStringLiteral("topicChanged"), {n, ch, t});
+                         });
+        QObject::connect(c, &C::nickChangeRefused, ctx, [this](const QString &n) {
+            add(QStringLiteral("nickChangeRefused"), {n});
+        });
     }
 
     QStringList events;
@@ -492,8 +503,19 @@ void TestIrcParser::parseLine_data()
          s(":me!u@h JOIN #c")},
         {s("serverMessage(Connected and registered.)"), s("registered()"),
          s("serverMessage(:srv 433 me taken :Nickname is already in use)"),
-         s("joinReceived(me|#c)")},
+         s("nickChangeRefused(taken)"), s("joinReceived(me|#c)")},
         {s("NAMES #c")});
+    row("refused nicks before welcome are server text only",
+        {s(":srv 432 * b@d :Erroneous nickname"), s(":srv 437 * me :Nick is temporarily unavailable")},
+        {s("serverMessage(:srv 432 * b@d :Erroneous nickname)"),
+         s("serverMessage(:srv 437 * me :Nick is temporarily unavailable)")});
+    row("refused nicks after welcome",
+        {s(":srv 001 me :Welcome"), s(":srv 432 me b@d :Erroneous nickname"),
+         s(":srv 436 me ghost :Nickname collision"), s(":srv 437 me held :Nick is temporarily unavailable")},
+        {s("serverMessage(Connected and registered.)"), s("registered()"),
+         s("serverMessage(:srv 432 me b@d :Erroneous nickname)"), s("nickChangeRefused(b@d)"),
+         s("serverMessage(:srv 436 me ghost :Nickname collision)"), s("nickChangeRefused(ghost)"),
+         s("serverMessage(:srv 437 me held :Nick is temporarily unavailable)"), s("nickChangeRefused(held)")});
 
     // WHOIS
     row("whois user", {s(":srv 311 me bob ~bob host.example * :Bob Smith")},
@@ -539,6 +561,21 @@ void TestIrcParser::parseLine_data()
          s("watchStatus(bob|false)"), s("watchStatus(bob|false)")});
     row("watch too few parameters", {s(":srv 604 me bob u h :is online")}, {});
 
+    // NOTICE and TOPIC from users
+    row("notices from users",
+        {s(":NickServ!s@services NOTICE me :This nickname is registered"),
+         s(":ChanServ!s@services NOTICE #c :[#c] Welcome"), s(":bob!u@h NOTICE me ping"),
+         s(":bob!u@h NOTICE me :")},
+        {s("noticeReceived(NickServ|NickServ|This nickname is registered)"),
+         s("noticeReceived(ChanServ|#c|[#c] Welcome)"), s("noticeReceived(bob|bob|ping)")});
+    row("server notices are not users' notices",
+        {s(":irc.test NOTICE me :*** Your host"), s("NOTICE AUTH :*** Looking up")}, {});
+    row("topic changes",
+        {s(":alice!u@h TOPIC #c :new topic"), s(":alice!u@h TOPIC #c :"), s(":alice!u@h TOPIC #c one"),
+         s(":alice!u@h TOPIC")},
+        {s("topicChanged(alice|#c|new topic)"), s("topicChanged(alice|#c|)"),
+         s("topicChanged(alice|#c|one)")});
+
     // Other numerics are server text; other commands nothing.
     row("other numerics",
         {s(":srv 372 me :- Message of the day"), s("  :srv 375 me :- srv Message of the Day -  "),
@@ -548,7 +585,7 @@ void TestIrcParser::parseLine_data()
          s("serverMessage(421 me FOO :Unknown command)"), s("serverMessage(:srv 9lives)")});
     row("ignored commands",
         {s(":srv NOTICE * :*** Looking up your hostname"), s(":a!u@h MODE #c +o bob"),
-         s(":a!u@h TOPIC #c :new topic"), s(":a!u@h INVITE me :#c"), s(":a!u@h AWAY :gone"),
+         s(":a!u@h INVITE me :#c"), s(":a!u@h AWAY :gone"),
          s(":srv CAP * LS :multi-prefix"), s("ERROR :Closing link")},
         {});
     row("malformed lines",
