@@ -205,6 +205,7 @@ void MainWindow::connectEngine()
     connect(irc, &IRCConnection::whoisAwayReceived, this, &MainWindow::onWhoisAway);
     connect(irc, &IRCConnection::watchStatus, this, &MainWindow::onWatchStatus);
     connect(irc, &IRCConnection::ownNickChanged, this, &MainWindow::refreshAfterOwnNickChange);
+    connect(irc, &IRCConnection::nickChangeRefused, this, &MainWindow::onNickChangeRefused);
 }
 
 void MainWindow::updateStatusBar()

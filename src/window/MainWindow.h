@@ -14,6 +14,7 @@ class ConnectDialog;
 struct ServerConfig;
 class HighlightTabBar;
 class IRCConnection;
+struct InputAction;
 class MyTabWidget;
 class QAction;
 class QCompleter;
@@ -194,6 +195,23 @@ private:
     void saveCurrentServerConfig();
     void setChannelAutojoin(const QString& channel, bool enabled);
     void reconnectToServer();
+
+    // Input line, away and back. Each step that writes a line says whether it was written.
+    bool carryOut(const InputAction& action);
+    bool sendLine(const QString& line);
+    void reportNotSent(const QString& error);
+    bool markAway(const InputAction& away);
+    bool markBack(bool announced);
+    void scheduleAnnouncements(void (MainWindow::*announce)(const QString&));
+    void announceAway(const QString& tab);
+    void announceBack(const QString& tab);
+    void refreshOwnState();
+    bool changeOwnNick(const InputAction& nick);
+    void onNickChangeRefused(const QString& nick);
+    bool requestChannelList(const InputAction& list);
+
+    // Channel directory.
+    void createListTab();
 
     // Topic bar.
     void updateTopicLabel(const QString& channel);

@@ -1,6 +1,25 @@
 // The channel directory.
 #include "MainWindow.h"
 
+#include "TabNames.h"
+
+#include <QVBoxLayout>
+
+// The record holds only the page: "List" has no chat view and no topic bar.
+void MainWindow::createListTab()
+{
+    const QString name = TabNames::list();
+    if (tabs.contains(name))
+        return;
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TabInfo info;
+    info.page = page;
+    tabs.insert(name, info);
+    addCloseButton(addTabPage(page, name));
+}
+
 void MainWindow::onListStart()
 {
     receivingList = true;

@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "MyTabWidget.h"
 #include "SleepInhibitor.h"
+#include "TabNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +127,19 @@ struct MainWindowTestAccess
         for (int i = 0; i < w.tabWidget->count(); ++i)
             names << w.tabNameAt(i);
         return names;
+    }
+
+    // Input line, away and back, and their dialogs.
+    static QString whoisTargetTab(const MainWindow& w) { return w.whoisTargetTab; }
+    static QCompleter* completer(const MainWindow& w) { return w.completer; }
+    // Opens the tab when missing and makes it current, without a line in it.
+    static void selectTab(MainWindow& w, const QString& name)
+    {
+        if (name == TabNames::list())
+            w.createListTab();
+        else
+            w.openTab(name);
+        w.tabWidget->setCurrentWidget(w.tabs.value(name).page);
     }
 };
 
