@@ -127,6 +127,10 @@ struct MainWindowTestAccess
             names << w.tabNameAt(i);
         return names;
     }
+
+    // WHOIS.
+    static QString& whoisTargetTab(MainWindow& w) { return w.whoisTargetTab; }
+    static const QMap<QString, MainWindow::WhoInfo>& whoisData(const MainWindow& w) { return w.whoisData; }
 };
 
 // Keeps the tests off the system bus: nothing is asked of logind.
