@@ -195,6 +195,9 @@ private:
     void setChannelAutojoin(const QString& channel, bool enabled);
     void reconnectToServer();
 
+    // Emoji button.
+    void insertEmoji(const QString& emoji);
+
     // Topic bar.
     void updateTopicLabel(const QString& channel);
     void updateTopicEditButton(const QString& channel);

@@ -28,6 +28,3 @@ void MainWindow::onSendInput()
     appendMessageToTab(currentTab, QStringLiteral("Unknown command: ") + command, QString(), false);
 }
 
-void MainWindow::toggleEmojiPicker()
-{
-}
