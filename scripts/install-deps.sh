@@ -9,7 +9,7 @@ packages=(
   qtkeychain-qt6-dev libgl-dev
   ngircd openssl
   gnome-keyring dbus dbus-daemon libsecret-1-0
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-color-emoji
 )
 
 missing=()

@@ -126,6 +126,9 @@ void MainWindow::setupUI()
     emojiButton->setToolTip(QStringLiteral("Insert emoji"));
     emojiButton->hide();
     emojiButton->setCursor(Qt::PointingHandCursor);
+    // Pressing it must leave the input line focused: a line edit that loses
+    // the focus drops its selection, which the chosen emoji is to replace.
+    emojiButton->setFocusPolicy(Qt::NoFocus);
     emojiButton->setStyleSheet(QStringLiteral(
         "QPushButton { background: transparent; border: none; font-size: 18px; padding: 0px; margin: 0px; }"
         "QPushButton:hover { background: rgba(128,128,128,0.2); border-radius: 4px; }"));

@@ -213,6 +213,9 @@ private:
     // Channel directory.
     void createListTab();
 
+    // Emoji button.
+    void insertEmoji(const QString& emoji);
+
     // Topic bar.
     void updateTopicLabel(const QString& channel);
     void updateTopicEditButton(const QString& channel);

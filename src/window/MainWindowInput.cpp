@@ -205,6 +205,3 @@ bool MainWindow::requestChannelList(const InputAction& list)
     return sendLine(list.wireLine);
 }
 
-void MainWindow::toggleEmojiPicker()
-{
-}

@@ -130,7 +130,6 @@ struct MainWindowTestAccess
     }
 
     // Input line, away and back, and their dialogs.
-    static QString whoisTargetTab(const MainWindow& w) { return w.whoisTargetTab; }
     static QCompleter* completer(const MainWindow& w) { return w.completer; }
     // Opens the tab when missing and makes it current, without a line in it.
     static void selectTab(MainWindow& w, const QString& name)
@@ -141,6 +140,10 @@ struct MainWindowTestAccess
             w.openTab(name);
         w.tabWidget->setCurrentWidget(w.tabs.value(name).page);
     }
+
+    // WHOIS.
+    static QString& whoisTargetTab(MainWindow& w) { return w.whoisTargetTab; }
+    static const QMap<QString, MainWindow::WhoInfo>& whoisData(const MainWindow& w) { return w.whoisData; }
 };
 
 // Keeps the tests off the system bus: nothing is asked of logind.
