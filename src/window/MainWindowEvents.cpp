@@ -194,10 +194,10 @@ void MainWindow::onTopicChanged(const QString& nick, const QString& channel, con
 
 void MainWindow::onQuit(const QString& nick, const QString& reason)
 {
-    const QStringList channels = channelUsers.keys();
+    const QStringList channels = MemberList::channelsHolding(channelUsers, nick);
     for (const QString& channel : channels) {
-        if (removeMember(channel, nick))
-            appendEventLine(EventLines::quit(channel, nick, reason));
+        removeMember(channel, nick);
+        appendEventLine(EventLines::quit(channel, nick, reason));
     }
     const QString privateTab = findPrivateChatTab(nick);
     if (!privateTab.isEmpty())

@@ -88,7 +88,9 @@ void MainWindow::updateOwnUserAppearance()
         return;
     const QString own = irc->currentNick();
     for (qsizetype row = 0; row < m_shownMembers.size(); ++row) {
-        if (MemberList::nickOf(m_shownMembers.at(row)).compare(own, Qt::CaseInsensitive) != 0)
+        // Texts of other lengths never compare equal, case or no case.
+        const QStringView nick = MemberList::nickOf(m_shownMembers.at(row));
+        if (nick.size() != own.size() || nick.compare(own, Qt::CaseInsensitive) != 0)
             continue;
         QListWidgetItem* item = userList->item(int(row));
         QFont font = item->font();

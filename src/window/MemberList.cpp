@@ -208,6 +208,16 @@ qsizetype indexForRename(const QStringList& entries, const QString& oldNick)
     return exact >= 0 ? exact : indexOfNick(entries, oldNick);
 }
 
+QStringList channelsHolding(const QMap<QString, QStringList>& lists, QStringView nick)
+{
+    QStringList channels;
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+        if (indexOfNick(it.value(), nick) >= 0)
+            channels.append(it.key());
+    }
+    return channels;
+}
+
 Change removeNick(QStringList& entries, QStringView nick)
 {
     Change change;

@@ -43,6 +43,9 @@ struct Change
     QString oldEntry;
 };
 
+// The channels, in key order, whose list has an entry with the nick `nick`.
+QStringList channelsHolding(const QMap<QString, QStringList>& lists, QStringView nick);
+
 // Takes out the first entry whose nick is `nick` exactly.
 Change removeNick(QStringList& entries, QStringView nick);
 // Renames, in place, the entry indexForRename finds; it keeps its prefix.

@@ -42,6 +42,7 @@ private slots:
     void joinKeepsTheOrderAWholeSortWould();
     void removeAndRename_data();
     void removeAndRename();
+    void channelsHolding();
     void completionCandidates_data();
     void completionCandidates();
     void completionFollowsRowByRow_data();
@@ -123,7 +124,7 @@ void TestMemberList::joinPathOrder()
 }
 
 // The comparison's quick way for ASCII gives what QString::compare gives,
-// whatever the characters.
+// whatever the characters; and texts of other lengths are never equal.
 void TestMemberList::joinPathOrderIsQtsCaseInsensitiveOrder()
 {
     const QString pool = u"aAzZ_[]`{|}^-09@+~\u00e9\u00c9\u00df\u0130\u0131\u212a\u017f"_s;
@@ -140,6 +141,8 @@ void TestMemberList::joinPathOrderIsQtsCaseInsensitiveOrder()
         const QString b = random.bounded(4) == 0 ? a.toUpper() : text();
         const bool qtLess = QString::compare(a, b, Qt::CaseInsensitive) < 0;
         QVERIFY2(MemberList::nickLessCaseInsensitive(a, b) == qtLess, qPrintable(a + u" / "_s + b));
+        // What the quick equality tests lean on.
+        QVERIFY(a.size() == b.size() || QString::compare(a, b, Qt::CaseInsensitive) != 0);
     }
 }
 
@@ -278,6 +281,17 @@ void TestMemberList::removeAndRename()
     QCOMPARE(renamed, words(afterRename));
     if (rename.index >= 0)
         QCOMPARE(rename.oldEntry, words(entries).at(rename.index));
+}
+
+void TestMemberList::channelsHolding()
+{
+    const QMap<QString, QStringList> lists = {{u"#b"_s, words(u"@bob x"_s)},
+                                              {u"#a"_s, words(u"+bob"_s)},
+                                              {u"#c"_s, words(u"Bob bobby"_s)},
+                                              {u"#d"_s, QStringList()}};
+    QCOMPARE(MemberList::channelsHolding(lists, u"bob"), (QStringList{u"#a"_s, u"#b"_s}));
+    QCOMPARE(MemberList::channelsHolding(lists, u"x"), QStringList{u"#b"_s});
+    QCOMPARE(MemberList::channelsHolding(lists, u"nobody"), QStringList());
 }
 
 void TestMemberList::completionCandidates_data()
