@@ -187,7 +187,12 @@ qsizetype insertionIndex(const QStringList& entries, const QString& entry)
 
 bool hasNick(QStringView entry, QStringView nick)
 {
-    // Most entries differ in length: that is looked at before any character.
+    if (nick.isEmpty())
+        return nickOf(entry).isEmpty();
+    // Most entries differ in length or in their last character: these are
+    // looked at before the rest. A QUIT looks through every list.
+    if (entry.isEmpty() || entry.back() != nick.back())
+        return false;
     if (entry.size() == nick.size())
         return entry == nick && !hasModePrefix(entry);
     return entry.size() == nick.size() + 1 && entry.sliced(1) == nick && hasModePrefix(entry);
