@@ -5,10 +5,12 @@
 #include "SleepInhibitor.h"
 #include "Startup.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -28,6 +30,24 @@ inline void printFigure(const QByteArray& name, double value)
 {
     std::printf("%s: %.1f\n", name.constData(), value);
     std::fflush(stdout);
+}
+
+// Runs the event loop until `done` holds at a moment when no event is
+// waiting to be handled.
+template<typename Done>
+void runUntilIdle(Done done)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    // Wakes a wait that nothing else would end.
+    QTimer heartbeat;
+    heartbeat.start(20);
+    for (;;) {
+        if (dispatcher->processEvents(QEventLoop::AllEvents))
+            continue;
+        if (done())
+            return;
+        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 // The application (offscreen unless a platform is set) and its main window.

@@ -12,11 +12,9 @@
 #include "MyTabWidget.h"
 #include "WindowBench.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,24 +24,6 @@
 namespace {
 
 const QString OwnNick = QStringLiteral("benchme");
-
-// Runs the event loop until `done` holds at a moment when no event is
-// waiting to be handled.
-template<typename Done>
-void runUntilIdle(Done done)
-{
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    // Wakes a wait that nothing else would end.
-    QTimer heartbeat;
-    heartbeat.start(20);
-    for (;;) {
-        if (dispatcher->processEvents(QEventLoop::AllEvents))
-            continue;
-        if (done())
-            return;
-        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
 
 MyTabWidget* tabWidgetOf(MainWindow& window)
 {

@@ -162,12 +162,20 @@ QString shortenedText(const QString& text)
     return text.left(cutPosition(text, 252)) + QStringLiteral("...");
 }
 
+QString noticeSender(const QString& nick)
+{
+    return u'-' + nick + u'-';
+}
+
 bool isOwnLine(const QString& sender, const QString& currentNick, const QString& pendingNick)
 {
-    if (sender.isEmpty())
+    QStringView nick = sender;
+    if (nick.size() > 2 && nick.startsWith(u'-') && nick.endsWith(u'-'))
+        nick = nick.sliced(1, nick.size() - 2);
+    if (nick.isEmpty())
         return false;
-    return sender.compare(currentNick, Qt::CaseInsensitive) == 0
-           || (!pendingNick.isEmpty() && sender.compare(pendingNick, Qt::CaseInsensitive) == 0);
+    return nick.compare(currentNick, Qt::CaseInsensitive) == 0
+           || (!pendingNick.isEmpty() && nick.compare(pendingNick, Qt::CaseInsensitive) == 0);
 }
 
 Attention lineAttention(const QString& tab, const QString& sender, const QString& text, bool ownLine,

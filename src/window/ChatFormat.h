@@ -58,7 +58,12 @@ bool mentionsNick(const QString& text, const QString& nick);
 // At most 255 characters: longer texts keep 252 and "...".
 QString shortenedText(const QString& text);
 
-// An empty sender (a status line) is never the user's own.
+// A notice's sender as the views show it: "-nick-". No nick begins with
+// "-", so the form is never taken for a nick of its own.
+QString noticeSender(const QString& nick);
+
+// An empty sender (a status line) is never the user's own; a notice is when
+// the nick inside its sender is.
 bool isOwnLine(const QString& sender, const QString& currentNick, const QString& pendingNick);
 Attention lineAttention(const QString& tab, const QString& sender, const QString& text, bool ownLine,
                         const QString& currentNick);

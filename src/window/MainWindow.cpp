@@ -3,6 +3,7 @@
 #include "ChatView.h"
 #include "HighlightTabBar.h"
 #include "IRCConnection.h"
+#include "MemberItemDelegate.h"
 #include "MyTabWidget.h"
 #include "TabNames.h"
 
@@ -100,6 +101,9 @@ void MainWindow::setupUI()
 
     userList = new QListWidget;
     userList->setMinimumWidth(100);
+    // A channel of 50,000: rows of one height are placed without measuring each.
+    userList->setUniformItemSizes(true);
+    userList->setItemDelegate(new MemberItemDelegate(userList));
     userList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(userList, &QWidget::customContextMenuRequested, this, &MainWindow::showUserContextMenu);
     connect(userList, &QListWidget::itemDoubleClicked, this, &MainWindow::onUserDoubleClicked);
@@ -207,6 +211,8 @@ void MainWindow::connectEngine()
     connect(irc, &IRCConnection::whoisEndReceived, this, &MainWindow::onWhoisEnd);
     connect(irc, &IRCConnection::whoisAwayReceived, this, &MainWindow::onWhoisAway);
     connect(irc, &IRCConnection::watchStatus, this, &MainWindow::onWatchStatus);
+    connect(irc, &IRCConnection::noticeReceived, this, &MainWindow::onNotice);
+    connect(irc, &IRCConnection::topicChanged, this, &MainWindow::onTopicChanged);
     connect(irc, &IRCConnection::ownNickChanged, this, &MainWindow::refreshAfterOwnNickChange);
     connect(irc, &IRCConnection::nickChangeRefused, this, &MainWindow::onNickChangeRefused);
 }

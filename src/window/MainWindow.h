@@ -1,7 +1,11 @@
 #pragma once
 
+#include "MemberList.h"
+#include "NickCompletion.h"
+
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -11,6 +15,7 @@
 
 class ChatView;
 class ConnectDialog;
+struct EventLine;
 struct ServerConfig;
 class HighlightTabBar;
 class IRCConnection;
@@ -25,6 +30,7 @@ class QListWidgetItem;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QStringListModel;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -136,6 +142,8 @@ private slots:
     void onReconnectTriggered();
     void openPreferencesWindow();
     void onWatchStatus(const QString& nick, bool online);
+    void onNotice(const QString& from, const QString& target, const QString& text);
+    void onTopicChanged(const QString& nick, const QString& channel, const QString& topic);
     void editTopic(const QString& channel);
     void onSetAway();
     void onChangeNick();
@@ -177,8 +185,23 @@ private:
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void showFromTray();
 
+    // Channel events and member lists.
+    void appendEventLine(const EventLine& line);
+    void renamePrivateTab(const QString& oldNick, const QString& newNick);
+    void followJoinInCompletion(const MemberList::Joined& joined, const QString& nick);
+    void addUserToList(const QString& channel, const QString& entry);
+    void removeUserFromList(const QString& channel, const QString& entry);
+    bool removeMember(const QString& channel, const QString& nick);
+    // The user is no longer in the channel: its list goes, and with it every route into its tab.
+    void dropMembers(const QString& channel);
+
     // Member list.
     QString stripModePrefix(const QString& entry) const;
+    bool isOwnMember(const QString& nick) const;
+    void openPrivateChat(const QString& nick);
+    // Fills the widget in one go, its painting held back meanwhile.
+    void showMembers(const QStringList& entries);
+    QStringListModel* completionModel();
     void updateUserListVisibility(bool visible);
     void adjustSplitterToRatio();
     void updateOwnUserAppearance();
@@ -268,4 +291,9 @@ private:
     // The pending reconnect: single-shot, so Disconnect and a new Connect can cancel it.
     QTimer* m_reconnectTimer = nullptr;
     QPointer<QWidget> m_currentCloseButton;
+    // The member list widget's texts in its own order, so an entry's row is
+    // found without reading every item back.
+    QStringList m_shownMembers;
+    QHash<QString, MemberList::JoinOrder> m_joinOrder;
+    NickCompletion m_completion;
 };

@@ -158,7 +158,7 @@ void MainWindow::onDisconnected()
 {
     toServerTab(this, QStringLiteral("*** Disconnected."));
     updateStatusBar();
-    userList->clear();
+    showMembers(QStringList());
     isAway = false;
     awayMessage.clear();
     if (awayAction)
@@ -170,6 +170,7 @@ void MainWindow::onDisconnected()
     receivingList = false;
     channelUsers.clear();
     pendingNames.clear();
+    m_joinOrder.clear();
     updateNickCompletionModel();
 }
 

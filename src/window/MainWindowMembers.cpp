@@ -1,24 +1,59 @@
-// The member list panel: its share of the width, the own entry's look, nick
-// completion and the member's actions.
+// The member list panel: the widget beside the chat, its share of the width,
+// the own entry's look, nick completion and the member's actions.
 #include "MainWindow.h"
 
-#include "ChatView.h"
+#include "ChatFormat.h"
 #include "IRCConnection.h"
+#include "MemberList.h"
 #include "MyTabWidget.h"
 #include "TabNames.h"
 
 #include <QCompleter>
 #include <QListWidget>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStringListModel>
 
 QString MainWindow::stripModePrefix(const QString& entry) const
 {
-    static const QString prefixes = QStringLiteral("~&@%+");
-    if (!entry.isEmpty() && prefixes.contains(entry.front()))
-        return entry.mid(1);
-    return entry;
+    return MemberList::stripModePrefix(entry);
+}
+
+// The nick asked for counts as well: the server has not answered yet.
+bool MainWindow::isOwnMember(const QString& nick) const
+{
+    return isOwnLine(nick, irc->currentNick(), pendingNick);
+}
+
+void MainWindow::showMembers(const QStringList& entries)
+{
+    userList->setUpdatesEnabled(false);
+    userList->clear();
+    userList->addItems(entries);
+    // A copy of its own now, not at the first member event.
+    m_shownMembers = entries;
+    m_shownMembers.detach();
+    userList->setUpdatesEnabled(true);
+}
+
+void MainWindow::addUserToList(const QString& channel, const QString& entry)
+{
+    if (currentTab != channel)
+        return;
+    userList->addItem(entry);
+    m_shownMembers.append(entry);
+}
+
+void MainWindow::removeUserFromList(const QString& channel, const QString& entry)
+{
+    if (currentTab != channel)
+        return;
+    const qsizetype row = m_shownMembers.indexOf(entry);
+    if (row < 0)
+        return;
+    delete userList->takeItem(int(row));
+    m_shownMembers.removeAt(row);
 }
 
 void MainWindow::updateUserListVisibility(bool visible)
@@ -52,10 +87,12 @@ void MainWindow::updateOwnUserAppearance()
     if (!userListVisible)
         return;
     const QString own = irc->currentNick();
-    for (int i = 0; i < userList->count(); ++i) {
-        QListWidgetItem* item = userList->item(i);
-        if (stripModePrefix(item->text()).compare(own, Qt::CaseInsensitive) != 0)
+    for (qsizetype row = 0; row < m_shownMembers.size(); ++row) {
+        // Texts of other lengths never compare equal, case or no case.
+        const QStringView nick = MemberList::nickOf(m_shownMembers.at(row));
+        if (nick.size() != own.size() || nick.compare(own, Qt::CaseInsensitive) != 0)
             continue;
+        QListWidgetItem* item = userList->item(int(row));
         QFont font = item->font();
         font.setItalic(isAway);
         item->setFont(font);
@@ -64,26 +101,28 @@ void MainWindow::updateOwnUserAppearance()
     }
 }
 
-void MainWindow::updateNickCompletionModel()
+QStringListModel* MainWindow::completionModel()
 {
-    QStringList nicks;
-    const auto users = channelUsers.constFind(currentTab);
-    if (TabNames::isChannel(currentTab) && users != channelUsers.cend()) {
-        static const QString prefixes = QStringLiteral("@+%~&");
-        for (const QString& entry : *users)
-            nicks.append(!entry.isEmpty() && prefixes.contains(entry.front()) ? entry.mid(1) : entry);
-    } else if (!TabNames::isChannel(currentTab) && currentTab != TabNames::server()) {
-        nicks.append(currentTab);
-    }
-    nicks.append(irc->currentNick());
-    nicks.removeDuplicates();
-
     auto* model = qobject_cast<QStringListModel*>(completer->model());
     if (!model) {
         model = new QStringListModel(completer);
         completer->setModel(model);
     }
-    model->setStringList(nicks);
+    return model;
+}
+
+void MainWindow::updateNickCompletionModel()
+{
+    QStringList nicks;
+    const auto users = channelUsers.constFind(currentTab);
+    if (TabNames::isChannel(currentTab) && users != channelUsers.cend()) {
+        nicks.reserve(users->size());
+        for (const QString& entry : *users)
+            nicks.append(MemberList::stripModePrefix(entry));
+    } else if (!TabNames::isChannel(currentTab) && currentTab != TabNames::server()) {
+        nicks.append(currentTab);
+    }
+    m_completion.reset(*completionModel(), nicks, irc->currentNick());
 }
 
 bool MainWindow::isUserOperator(const QString& channel) const
@@ -93,27 +132,69 @@ bool MainWindow::isUserOperator(const QString& channel) const
     const auto users = channelUsers.constFind(channel);
     if (users == channelUsers.cend())
         return false;
-    const QString own = irc->currentNick();
-    for (const QString& entry : *users) {
-        if (stripModePrefix(entry) == own)
-            return entry.startsWith(u'~') || entry.startsWith(u'&') || entry.startsWith(u'@')
-                   || entry.startsWith(u'%');
-    }
-    return false;
+    const qsizetype own = MemberList::indexOfNick(*users, irc->currentNick());
+    return own >= 0 && MemberList::isOperatorEntry(users->at(own));
 }
 
 void MainWindow::onUserDoubleClicked(QListWidgetItem* item)
 {
-    if (!item || !irc->isConnected())
-        return;
-    const QString nick = stripModePrefix(item->text());
-    if (nick.isEmpty() || nick.compare(irc->currentNick(), Qt::CaseInsensitive) == 0
-        || (!pendingNick.isEmpty() && nick.compare(pendingNick, Qt::CaseInsensitive) == 0))
-        return;
+    if (item)
+        openPrivateChat(stripModePrefix(item->text()));
+}
 
+// Opens the tab (and its WATCH) once; later calls only select it.
+void MainWindow::openPrivateChat(const QString& nick)
+{
+    if (!irc->isConnected() || nick.isEmpty() || isOwnMember(nick))
+        return;
     tabWidget->setCurrentWidget(openTab(nick).page);
 }
 
-void MainWindow::showUserContextMenu(const QPoint& /*pos*/)
+// The menu runs an event loop in which the list may change under it: what
+// it acts on is taken before, as text, never as the item.
+void MainWindow::showUserContextMenu(const QPoint& pos)
 {
+    const QListWidgetItem* item = userList->itemAt(pos);
+    if (!item)
+        return;
+    const QString nick = stripModePrefix(item->text());
+    if (nick.isEmpty())
+        return;
+    const QString channel = currentTab;
+    const QPoint where = userList->mapToGlobal(pos);
+
+    QMenu menu;
+    if (isOwnMember(nick)) {
+        QAction* away = menu.addAction(isAway ? QStringLiteral("Unmark Away") : QStringLiteral("Marked Away..."));
+        QAction* changeNick = menu.addAction(QStringLiteral("Change Nick..."));
+        const QAction* chosen = menu.exec(where);
+        if (chosen == away)
+            onSetAway();
+        else if (chosen == changeNick)
+            onChangeNick();
+        return;
+    }
+
+    QAction* chat = menu.addAction(QStringLiteral("Open Private Chat"));
+    QAction* whois = menu.addAction(QStringLiteral("Whois"));
+    menu.addSeparator();
+    QAction* kick = menu.addAction(QStringLiteral("Kick"));
+    QAction* ban = menu.addAction(QStringLiteral("Ban"));
+    QAction* kickBan = menu.addAction(QStringLiteral("Kick/Ban"));
+    const QAction* chosen = menu.exec(where);
+
+    // One pass each: a channel name may hold "%".
+    const QString banLine = QStringLiteral("MODE %1 +b %2!*@*").arg(channel, nick);
+    if (chosen == chat) {
+        openPrivateChat(nick);
+    } else if (chosen == whois) {
+        whoisTargetTab = channel;
+        irc->sendWhois(nick);
+    } else if (chosen == kick) {
+        irc->sendRaw(QStringLiteral("KICK %1 %2 :Requested").arg(channel, nick));
+    } else if (chosen == ban) {
+        irc->sendRaw(banLine);
+    } else if (chosen == kickBan && irc->sendRaw(banLine)) {
+        irc->sendRaw(QStringLiteral("KICK %1 %2 :Banned").arg(channel, nick));
+    }
 }

@@ -163,12 +163,14 @@ MainWindow::TabInfo MainWindow::openTab(const QString& name)
     return info;
 }
 
-// Every per-tab record goes with the tab. The channel's member list stays:
-// it belongs to the channel, which is left only when the server says so.
+// Every per-tab record goes with the tab, a channel's members too: closing
+// the tab leaves the channel, and no later QUIT or NICK may open it again.
 void MainWindow::forgetTab(const QString& name)
 {
     if (TabNames::isPrivate(name))
         unwatchPeer(name);
+    if (TabNames::isChannel(name))
+        dropMembers(name);
     tabs.remove(name);
     inputDrafts.remove(name);
     topics.remove(name);
@@ -260,12 +262,7 @@ void MainWindow::onTabChanged(int index)
     inputLine->setPlaceholderText(name == TabNames::server() ? QStringLiteral("Type a command...")
                                                              : QStringLiteral("Type a message..."));
 
-    userList->clear();
-    if (isChannel) {
-        const auto users = channelUsers.constFind(name);
-        if (users != channelUsers.cend())
-            userList->addItems(*users);
-    }
+    showMembers(isChannel ? channelUsers.value(name) : QStringList());
     if (isChannel && record != tabs.end() && record->topicBar) {
         record->topicBar->show();
         updateTopicLabel(name);

@@ -51,21 +51,27 @@ void ModalWatcher::answerMessageBox(const QString& objectName)
     });
 }
 
+bool ModalWatcher::chooseAction(QMenu* menu, const QString& text)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        if (action->text() == text) {
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return true;
+        }
+    }
+    menu->close();
+    return false;
+}
+
 void ModalWatcher::chooseMenuItem(const QString& text)
 {
     onNext([text](QWidget* popup) {
         auto* menu = qobject_cast<QMenu*>(popup);
         if (!menu)
             qFatal("ModalWatcher: expected a menu, found %s", popup->metaObject()->className());
-        const QList<QAction*> actions = menu->actions();
-        for (QAction* action : actions) {
-            if (action->text() == text) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
+        chooseAction(menu, text);
     });
 }
 

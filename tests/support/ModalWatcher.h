@@ -8,6 +8,7 @@
 #include <functional>
 #include <queue>
 
+class QMenu;
 class QTimer;
 class QWidget;
 
@@ -41,6 +42,9 @@ public:
     QStringList unexpected() const { return m_unexpected; }
 
     static void clickNamedButton(QWidget* root, const QString& objectName);
+    // Chooses the menu's action with this text as a user would; closes the
+    // menu and returns false when it has none.
+    static bool chooseAction(QMenu* menu, const QString& text);
 
 private:
     void poll();

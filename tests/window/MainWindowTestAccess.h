@@ -144,6 +144,43 @@ struct MainWindowTestAccess
     // WHOIS.
     static QString& whoisTargetTab(MainWindow& w) { return w.whoisTargetTab; }
     static const QMap<QString, MainWindow::WhoInfo>& whoisData(const MainWindow& w) { return w.whoisData; }
+
+    // Channel events and the member list.
+    static QMap<QString, QString>& inputDrafts(MainWindow& w) { return w.inputDrafts; }
+    static QMap<QString, QString>& topics(MainWindow& w) { return w.topics; }
+    static QSplitter* splitter(const MainWindow& w) { return w.splitter; }
+    static bool isUserOperator(const MainWindow& w, const QString& channel) { return w.isUserOperator(channel); }
+    static void updateOwnUserAppearance(MainWindow& w) { w.updateOwnUserAppearance(); }
+    static void adjustSplitterToRatio(MainWindow& w) { w.adjustSplitterToRatio(); }
+    static void showUserContextMenu(MainWindow& w, const QPoint& pos) { w.showUserContextMenu(pos); }
+    // Each line of a tab as "<nick> text" for a message, "* nick text" for an
+    // event line (grey), and the text alone for a status line and on "Server".
+    static QStringList shownLines(MainWindow& w, const QString& tab)
+    {
+        QStringList shown;
+        ChatView* chat = view(w, tab);
+        if (!chat)
+            return shown;
+        chat->flushPendingLines();
+        for (QTextBlock b = chat->document()->firstBlock(); b.isValid(); b = b.next()) {
+            const QStringList cells = b.text().split(u'\t');
+            if (cells.size() < 2)
+                continue;
+            const QString text = cells.constLast().trimmed();
+            const QString nick = cells.size() > 2 ? cells.at(1).trimmed() : QString();
+            QTextCharFormat body;
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                body = it.fragment().charFormat();
+            const bool grey = body.foreground().color() == QColor(136, 136, 136);
+            if (nick.isEmpty())
+                shown << text;
+            else if (grey)
+                shown << QStringLiteral("* %1 %2").arg(nick, text);
+            else
+                shown << QStringLiteral("<%1> %2").arg(nick, text);
+        }
+        return shown;
+    }
 };
 
 // Keeps the tests off the system bus: nothing is asked of logind.

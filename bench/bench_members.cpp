@@ -1,0 +1,223 @@
+// Cost of large channels in the member list: the NAMES reply of a channel of
+// 10,000 and one of 50,000 members, the member events that follow it, and a
+// tab change to the big channel. The window is shown, so layout and painting
+// count, and each figure runs until the event loop has nothing left to do.
+// The lines come from a loopback server, as a real one would send them.
+//
+// Prints:
+//   names_10k_ms: N               the first 353 line written until the 10,000
+//                                 entries are in the list and the loop is idle
+//   names_50k_ms: N               likewise for 50,000
+//   member_event_10k_ms: N        the slowest of JOIN, PART, QUIT and NICK in
+//                                 the current 10,000-member channel, its chat
+//                                 line included (for each, the median of 15)
+//   member_event_50k_ms: N        likewise for 50,000
+//   member_tab_switch_50k_ms: N   a change from another channel to the
+//                                 50,000-member channel's tab (the median of 9)
+//
+// The first JOIN after a NAMES reply puts the list into the JOIN path's order
+// once; it is run before the events are timed, and its time goes to stderr
+// with each event's median and that of a plain chat line in the same tab.
+
+#include "ChatView.h"
+#include "MyTabWidget.h"
+#include "WindowBench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QByteArray OwnNick = "benchme";
+constexpr int Rounds = 15;
+
+struct Channel
+{
+    QByteArray name;
+    QByteArray tag; // keeps the channels' nicks apart
+    int size = 0;
+};
+
+// A member's nick, in an order unlike the sorted one.
+QByteArray memberNick(const Channel& channel, int i)
+{
+    const int spread = int((qint64(i) * 7919) % channel.size);
+    return "n" + channel.tag + "_" + QByteArray::number(spread);
+}
+
+QByteArray memberEntry(const Channel& channel, int i)
+{
+    const QByteArray nick = memberNick(channel, i);
+    if (i % 100 == 0)
+        return "@" + nick;
+    if (i % 300 == 1)
+        return "%" + nick;
+    if (i % 40 == 2)
+        return "+" + nick;
+    return nick;
+}
+
+// 353 lines of about 400 bytes of names, then the 366.
+QByteArray namesReply(const Channel& channel)
+{
+    const QByteArray head = ":irc.bench 353 " + OwnNick + " = " + channel.name + " :";
+    QByteArray reply;
+    QByteArray names = "@" + OwnNick;
+    for (int i = 1; i < channel.size; ++i) {
+        const QByteArray entry = memberEntry(channel, i);
+        if (names.size() + entry.size() > 400) {
+            reply += head + names + "\r\n";
+            names.clear();
+        }
+        if (!names.isEmpty())
+            names += ' ';
+        names += entry;
+    }
+    reply += head + names + "\r\n";
+    reply += ":irc.bench 366 " + OwnNick + " " + channel.name + " :End of NAMES list\r\n";
+    return reply;
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+class MembersBench
+{
+public:
+    MembersBench(WindowBench& bench, QTcpSocket* peer)
+        : m_window(bench.window())
+        , m_peer(peer)
+        , m_tabs(m_window.findChild<MyTabWidget*>())
+        , m_list(m_window.findChild<QListWidget*>())
+    {
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        m_peer->write(bytes);
+        m_peer->flush();
+    }
+
+    void join(const Channel& channel)
+    {
+        const int before = m_tabs->count();
+        send(":" + OwnNick + "!u@bench JOIN " + channel.name + "\r\n");
+        runUntilIdle([&] { return m_tabs->count() > before; });
+        m_tabs->setCurrentIndex(m_tabs->count() - 1);
+        runUntilIdle([] { return true; });
+    }
+
+    double names(const Channel& channel)
+    {
+        const QByteArray reply = namesReply(channel);
+        QElapsedTimer timer;
+        timer.start();
+        send(reply);
+        runUntilIdle([&] { return m_list->count() == channel.size; });
+        return msSince(timer);
+    }
+
+    // One server line until its chat line is written and the loop is idle.
+    double event(const QByteArray& line)
+    {
+        auto* view = m_tabs->currentWidget()->findChild<ChatView*>();
+        const int before = view->lineCount();
+        QElapsedTimer timer;
+        timer.start();
+        send(line + "\r\n");
+        runUntilIdle([&] { return view->lineCount() > before && view->pendingLineCount() == 0; });
+        return msSince(timer);
+    }
+
+    // The slowest kind's median. A round adds one member and takes two.
+    double events(const Channel& channel)
+    {
+        const QByteArray size = QByteArray::number(channel.size);
+        // The first line drawn after the list is in costs more than any later one.
+        event(":" + memberNick(channel, 9) + "!u@h PRIVMSG " + channel.name + " :hello");
+        const double firstJoin = event(":first" + channel.tag + "!u@h JOIN " + channel.name);
+        std::fprintf(stderr, "first JOIN at %s: %.2f ms\n", size.constData(), firstJoin);
+
+        std::vector<double> joins, parts, quits, nicks, msgs;
+        for (int r = 0; r < Rounds; ++r) {
+            const QByteArray round = QByteArray::number(r);
+            const QByteArray guest = "guest" + channel.tag + "_" + round;
+            joins.push_back(event(":" + guest + "!u@h JOIN " + channel.name));
+            parts.push_back(event(":" + memberNick(channel, 3 + 2 * r) + "!u@h PART " + channel.name + " :bye"));
+            quits.push_back(event(":" + memberNick(channel, 4 + 2 * r) + "!u@h QUIT :gone"));
+            nicks.push_back(event(":" + guest + "!u@h NICK renamed" + channel.tag + "_" + round));
+            msgs.push_back(event(":" + memberNick(channel, 9) + "!u@h PRIVMSG " + channel.name + " :hello there"));
+        }
+        const double kinds[] = {median(joins), median(parts), median(quits), median(nicks)};
+        std::fprintf(stderr, "at %s: JOIN %.2f  PART %.2f  QUIT %.2f  NICK %.2f  (a chat line alone %.2f) ms\n",
+                     size.constData(), kinds[0], kinds[1], kinds[2], kinds[3], median(msgs));
+        return *std::max_element(std::begin(kinds), std::end(kinds));
+    }
+
+    double tabSwitch(int from, int to)
+    {
+        std::vector<double> switches;
+        for (int i = 0; i < 9; ++i) {
+            m_tabs->setCurrentIndex(from);
+            runUntilIdle([] { return true; });
+            QElapsedTimer timer;
+            timer.start();
+            m_tabs->setCurrentIndex(to);
+            runUntilIdle([] { return true; });
+            switches.push_back(msSince(timer));
+        }
+        return median(switches);
+    }
+
+    int currentIndex() const { return m_tabs->currentIndex(); }
+
+private:
+    MainWindow& m_window;
+    QTcpSocket* m_peer;
+    MyTabWidget* m_tabs;
+    QListWidget* m_list;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    WindowBench bench(argc, argv);
+    QTcpServer server;
+    bench.connectTo(server, QString::fromLatin1(OwnNick));
+    IRCConnection* irc = bench.window().connection();
+    QTcpSocket* peer = server.nextPendingConnection();
+    peer->write(":irc.bench 001 " + OwnNick + " :Welcome\r\n");
+    runUntilIdle([irc] { return irc->isRegistered(); });
+
+    MembersBench members(bench, peer);
+    const Channel small{"#small", "s", 10000};
+    const Channel big{"#big", "b", 50000};
+
+    members.join(small);
+    const int smallTab = members.currentIndex();
+    printFigure("names_10k_ms", members.names(small));
+    printFigure("member_event_10k_ms", members.events(small));
+
+    members.join(big);
+    const int bigTab = members.currentIndex();
+    printFigure("names_50k_ms", members.names(big));
+    printFigure("member_event_50k_ms", members.events(big));
+
+    printFigure("member_tab_switch_50k_ms", members.tabSwitch(smallTab, bigTab));
+    return 0;
+}
