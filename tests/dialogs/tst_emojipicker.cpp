@@ -327,7 +327,7 @@ void TestEmojiPicker::drawsColourEmoji()
 {
     QFETCH(QString, emoji);
     if (!QFontDatabase::families().contains(u"Noto Color Emoji"_s))
-        QSKIP("fonts-noto-color-emoji is not installed (scripts/install-deps.sh installs it)");
+        QFAIL("fonts-noto-color-emoji is not installed (scripts/install-deps.sh installs it)");
 
     EmojiPicker picker(nullptr, u"light"_s);
     picker.show();

@@ -109,7 +109,7 @@ void TestEmojiButton::opensOnTheButtonsScreen()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.size() < 2)
-        QSKIP("needs the two-screen offscreen setup the test is registered with (two-screens.json)");
+        QFAIL("needs the two-screen offscreen setup the test is registered with (two-screens.json)");
     QScreen* right = screens.at(1);
     QVERIFY(right != QGuiApplication::primaryScreen());
     m_window->move(right->geometry().topLeft() + QPoint(80, 100));
