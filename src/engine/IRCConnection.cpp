@@ -187,7 +187,7 @@ void IRCConnection::handOn(LineFramer::Lines lines)
 
 bool IRCConnection::sendRaw(const QString &line)
 {
-    if (line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(u'\0'))) {
+    if (!isSendableLine(line)) {
         emit errorOccurred(refusedLineError());
         return false;
     }

@@ -69,6 +69,12 @@ public:
     // A line longer than this, not counting its CR LF, is discarded up to its CR LF.
     static constexpr int MaxPendingLineBytes = LineFramer::MaxLineBytes;
     static QString notConnectedError() { return QStringLiteral("Socket is not connected"); }
+    // What sendRaw refuses: a line holding CR, LF or NUL would end or cut the
+    // line on the wire and start another.
+    static bool isSendableLine(const QString &line)
+    {
+        return !line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(u'\0'));
+    }
     static QString refusedLineError()
     {
         return QStringLiteral("Refused to send a line containing CR, LF or NUL");

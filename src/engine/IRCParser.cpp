@@ -19,6 +19,13 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// A user's text to a channel belongs to the channel; text to us belongs to
+// the conversation with its sender.
+QString conversationOf(QStringView target, const QString &sender)
+{
+    return target.startsWith(u'#') ? target.toString() : sender;
+}
+
 } // namespace
 
 void IRCParser::parseLine(const QString &line, IRCConnection *connection)
@@ -115,9 +122,7 @@ void IRCParser::onPrivmsg(IRCMessage &m, IRCConnection *c)
     if (m.params.isEmpty() || m.trailing.isEmpty())
         return;
     const QString nick = m.nick.toString();
-    const QStringView target = m.params.at(0);
-    emit c->privmsgReceived(nick, target.startsWith(u'#') ? target.toString() : nick,
-                            m.trailing.toString());
+    emit c->privmsgReceived(nick, conversationOf(m.params.at(0), nick), m.trailing.toString());
 }
 
 void IRCParser::onJoin(IRCMessage &m, IRCConnection *c)
@@ -327,9 +332,7 @@ void IRCParser::onNotice(IRCMessage &m, IRCConnection *c)
     if (!m.prefix.contains(u'!') || m.nick.isEmpty() || m.params.isEmpty() || m.trailing.isEmpty())
         return;
     const QString nick = m.nick.toString();
-    const QStringView target = m.params.at(0);
-    emit c->noticeReceived(nick, target.startsWith(u'#') ? target.toString() : nick,
-                           m.trailing.toString());
+    emit c->noticeReceived(nick, conversationOf(m.params.at(0), nick), m.trailing.toString());
 }
 
 // ":alice!u@h TOPIC #chan :new topic"; an empty text clears the topic.

@@ -1,5 +1,7 @@
 #include "InputAction.h"
 
+#include "IRCConnection.h"
+
 #include "SlashCommand.h"
 #include "TabNames.h"
 
@@ -8,7 +10,7 @@ namespace {
 InputAction action(InputAction::Kind kind, const QString& wireLine, const QString& argument = QString())
 {
     InputAction result;
-    if (!InputAction::isSendable(wireLine) || !InputAction::isSendable(argument))
+    if (!IRCConnection::isSendableLine(wireLine) || !IRCConnection::isSendableLine(argument))
         return result;
     result.kind = kind;
     result.wireLine = wireLine;
@@ -87,7 +89,7 @@ QList<InputAction> InputAction::plan(const QString& tab, const QString& typed)
         return {};
     QList<InputAction> actions;
     if (text.startsWith(u'/')) {
-        actions.append(isSendable(text) ? command(tab, text) : InputAction());
+        actions.append(IRCConnection::isSendableLine(text) ? command(tab, text) : InputAction());
         actions.last().source = text;
         return actions;
     }
@@ -128,11 +130,6 @@ InputAction InputAction::nick(const QString& nick)
 InputAction InputAction::join(const QString& channel)
 {
     return action(Kind::Send, QStringLiteral("JOIN ") + withHash(channel));
-}
-
-bool InputAction::isSendable(const QString& text)
-{
-    return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(QChar(u'\0'));
 }
 
 // The command word is the run of letters after any leading blanks, so

@@ -42,7 +42,6 @@ struct InputAction
     static InputAction nick(const QString& nick);
     static InputAction join(const QString& channel); // "#" put in front when missing
 
-    static bool isSendable(const QString& text);
     // The local echo of a message: an IDENTIFY or REGISTER to NickServ shows
     // its command word and a mask in place of the rest.
     static QString echoOf(const QString& target, const QString& text);

@@ -87,11 +87,7 @@ void TestChat::type(const QString& text)
 
 QStringList TestChat::members() const
 {
-    QStringList out;
-    const QListWidget* list = A::userList(*m_window);
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
+    return A::memberTexts(*m_window);
 }
 
 QStringList TestChat::texts(const QString& tab) const

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
@@ -119,6 +120,14 @@ struct MainWindowTestAccess
             if (!b.text().isEmpty())
                 texts << b.text().section(u'\t', -1);
         }
+        return texts;
+    }
+    // The member list's rows as it shows them, top to bottom.
+    static QStringList memberTexts(const MainWindow& w)
+    {
+        QStringList texts;
+        for (int i = 0; i < w.userList->count(); ++i)
+            texts << w.userList->item(i)->text();
         return texts;
     }
     static QStringList tabNames(MainWindow& w)

@@ -32,14 +32,6 @@ QStringList words(const QString& text)
     return text.split(u' ', Qt::SkipEmptyParts);
 }
 
-QStringList itemTexts(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
 } // namespace
 
 class TestChannelEvents : public QObject, protected WindowFixture
@@ -346,16 +338,16 @@ void TestChannelEvents::widgetOrderUntilTheNextTabChange()
           u":irc.test 366 me #x :End of NAMES list"_s});
     sync();
     select(u"#x"_s);
-    QCOMPARE(itemTexts(users()), words(u"@op +voice me x"_s));
+    QCOMPARE(A::memberTexts(*m_window), words(u"@op +voice me x"_s));
 
     send({u":dave!d@h JOIN #x"_s, u":op!o@h NICK boss"_s});
     sync();
     QCOMPARE(members(u"#x"_s), u"+voice @boss dave me x"_s);
-    QCOMPARE(itemTexts(users()), words(u"+voice me x dave @boss"_s));
+    QCOMPARE(A::memberTexts(*m_window), words(u"+voice me x dave @boss"_s));
 
     select(u"#a"_s);
     select(u"#x"_s);
-    QCOMPARE(itemTexts(users()), words(u"+voice @boss dave me x"_s));
+    QCOMPARE(A::memberTexts(*m_window), words(u"+voice @boss dave me x"_s));
 
     // A rename in place can put an entry out of order; the next join puts it back.
     send({u":dave!d@h NICK zack"_s, u":erin!e@h JOIN #x"_s});
@@ -369,11 +361,11 @@ void TestChannelEvents::namesAreCollectedAndReplaced()
     send({u":irc.test 353 me = #a :@me zed"_s, u":irc.test 353 me = #a :+amy bob"_s});
     sync();
     // Nothing is shown before the end of the reply.
-    QCOMPARE(itemTexts(users()), words(u"@me +v bob carol"_s));
+    QCOMPARE(A::memberTexts(*m_window), words(u"@me +v bob carol"_s));
     send({u":irc.test 366 me #a :End of NAMES list"_s});
     sync();
     QCOMPARE(members(u"#a"_s), u"@me +amy bob zed"_s);
-    QCOMPARE(itemTexts(users()), words(u"@me +amy bob zed"_s));
+    QCOMPARE(A::memberTexts(*m_window), words(u"@me +amy bob zed"_s));
     QCOMPARE(A::completer(*m_window)->model()->rowCount(), 4);
 
     // An end without names empties the list.
@@ -479,7 +471,7 @@ void TestChannelEvents::ownNickChange()
     sync();
     QCOMPARE(m_window->connection()->currentNick(), u"me2"_s);
     // The widget: the old own item goes, the new one comes last, still away.
-    QCOMPARE(itemTexts(users()), words(u"+v bob carol @me2"_s));
+    QCOMPARE(A::memberTexts(*m_window), words(u"+v bob carol @me2"_s));
     QVERIFY(users()->item(3)->font().italic());
     auto* model = qobject_cast<QStringListModel*>(A::completer(*m_window)->model());
     QVERIFY(model);
@@ -593,7 +585,7 @@ void TestChannelEvents::menuActsOnTheNickItWasOpenedFor()
     withMemberMenu(u"bob"_s, [&](QMenu* menu) {
         send({u":bob!b@h PART #a :bye"_s, u":irc.test 353 me = #a :@me carol erin"_s,
               u":irc.test 366 me #a :End of NAMES list"_s});
-        QTRY_COMPARE(itemTexts(users()), words(u"@me carol erin"_s));
+        QTRY_COMPARE(A::memberTexts(*m_window), words(u"@me carol erin"_s));
         select(u"#b"_s);
         choose(menu, choice);
     });

@@ -2,6 +2,7 @@
 // command word, its arguments and rests, and what each line asks for.
 
 #include "InputAction.h"
+#include "IRCConnection.h"
 #include "SlashCommand.h"
 
 #include <QTest>
@@ -345,9 +346,9 @@ void TestSlashCommand::noWireLineHoldsALineBreakOrNul()
     QFETCH(QString, typed);
     const QList<InputAction> actions = InputAction::plan(tab, typed);
     for (const InputAction& action : actions) {
-        QVERIFY2(InputAction::isSendable(action.wireLine), qPrintable(action.wireLine));
-        QVERIFY(InputAction::isSendable(action.argument));
-        QVERIFY(InputAction::isSendable(action.echoText));
+        QVERIFY2(IRCConnection::isSendableLine(action.wireLine), qPrintable(action.wireLine));
+        QVERIFY(IRCConnection::isSendableLine(action.argument));
+        QVERIFY(IRCConnection::isSendableLine(action.echoText));
     }
 }
 
