@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// A channel topic as IRC delivers it, turned into the rich text of the topic
+// bar. Nothing here needs a window.
+//
+// Codes: U+0002 bold, U+001D italic and U+001F underline toggle; U+0003 takes
+// a foreground number of any length (clamped to 15) and, only after one, a
+// "," and a background number; U+0003 without a number ends the colour. Every
+// other character is text, escaped before any markup is built, so nothing the
+// server sends is ever read as markup.
+
+// The colour numbers of the open colour span; -1 and -1 while none is open.
+struct IrcColorState
+{
+    IrcColorState() : fg(-1), bg(-1) {}
+    int fg;
+    int bg;
+};
+
+// Appends "</span>" when a span is open and marks it closed.
+void closeColorSpan(QString& html, IrcColorState& state);
+// Closes the open span, then opens one for (fg, bg), each -1 for none or a
+// colour number 0..15, unless both are -1.
+// The same number for both gives text in the colour that reads on it.
+void openColorSpan(QString& html, IrcColorState& state, int fg, int bg);
+
+// Escaped text with the codes as tags; every tag opened is closed at the end.
+QString ircFormattingToHtml(const QString& text);
+// Wraps http, https and e-mail addresses of escaped text in anchors. An
+// address ends where markup begins, and at an escaped quote or angle bracket;
+// an escaped "&" stays inside it.
+QString linkifyHtml(const QString& html);
+// What the topic bar shows for a topic.
+QString formatTopicHtml(const QString& topic);
