@@ -1,9 +1,12 @@
 // The topic bar of a channel tab.
 #include "MainWindow.h"
 
+#include "EditTopicDialog.h"
+#include "IRCConnection.h"
 #include "IrcFormat.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 void MainWindow::updateTopicLabel(const QString& channel)
@@ -25,6 +28,28 @@ void MainWindow::updateTopicEditButton(const QString& channel)
         it->editTopicBtn->setVisible(isUserOperator(channel));
 }
 
-void MainWindow::editTopic(const QString& /*channel*/)
+// The topic is stored as sent, before the server confirms it; one the
+// server refuses stays until the next topic notice replaces it.
+void MainWindow::editTopic(const QString& channel)
 {
+    if (!irc->isConnected())
+        return;
+    if (!isUserOperator(channel)) {
+        QMessageBox::warning(this, QStringLiteral("Permission denied"),
+                             QStringLiteral("You must be an operator to change the topic."));
+        return;
+    }
+    EditTopicDialog dialog(channel, topics.value(channel), currentTheme, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The dialog ran its own event loop: a connection that dropped, a tab
+    // that closed or a channel the user was put out of meanwhile has taken
+    // the member list with it, and nothing is done on its behalf.
+    if (!isUserOperator(channel))
+        return;
+    const QString topic = dialog.newTopic();
+    if (!sendLine(QStringLiteral("TOPIC %1 :%2").arg(channel, topic)))
+        return;
+    topics.insert(channel, topic);
+    updateTopicLabel(channel);
 }

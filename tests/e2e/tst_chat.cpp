@@ -3,6 +3,7 @@
 
 #include "IRCConnection.h"
 #include "MainWindowTestAccess.h"
+#include "ModalWatcher.h"
 #include "NgircdLauncher.h"
 #include "SettingsSandbox.h"
 #include "Startup.h"
@@ -10,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -45,6 +48,7 @@ private slots:
     void whoisIsPrintedInTheAskingTab();
     void memberListFollowsJoinPartAndQuit();
     void kickDropsTheMemberList();
+    void operatorSetsTheTopicInTheEditor();
 
 private:
     IRCConnection* irc() const { return m_window->connection(); }
@@ -255,6 +259,43 @@ void TestChat::kickDropsTheMemberList()
     // The tab stays, with its history.
     QVERIFY(A::tabs(*m_window).contains(Channel));
     QVERIFY(shows(Channel, u"hello from tester"_s));
+}
+
+// The first to join a fresh channel holds its operator rights, and with them
+// the topic bar's edit button.
+void TestChat::operatorSetsTheTopicInTheEditor()
+{
+    const QString channel = u"#e2etopic"_s;
+    type(u"/j "_s + channel);
+    QTRY_VERIFY_WITH_TIMEOUT(A::channelUsers(*m_window).value(channel).contains(u"@tester2"_s), Patience);
+    QSignalSpy peerJoined(m_peer, &IRCConnection::namesListFinished);
+    m_peer->joinChannel(channel);
+    QVERIFY(peerJoined.wait(Patience));
+
+    QPushButton* edit = A::tabs(*m_window).value(channel).page->findChild<QPushButton*>(u"editTopicBtn"_s);
+    QVERIFY(edit);
+    QTRY_VERIFY_WITH_TIMEOUT(!edit->isHidden(), Patience);
+
+    const QString topic = u"set in the "_s + QChar(0x02) + u"editor"_s + QChar(0x02) + u" at 100%"_s;
+    ModalWatcher watcher;
+    watcher.onNext([&topic](QWidget* modal) {
+        if (auto* text = modal->findChild<QTextEdit*>(u"topicEdit"_s))
+            text->setPlainText(u"  "_s + topic + u"\n"_s);
+        ModalWatcher::clickNamedButton(modal, u"connectButton"_s);
+    });
+    QSignalSpy peerSaw(m_peer, &IRCConnection::topicChanged);
+    edit->click();
+    QCOMPARE(watcher.pendingSteps(), 0);
+    QCOMPARE(watcher.unexpected(), QStringList());
+    QCOMPARE(A::topics(*m_window).value(channel), topic);
+    QVERIFY(peerSaw.wait(Patience));
+    QCOMPARE(peerSaw.constFirst(), (QVariantList{u"tester2"_s, channel, topic}));
+
+    // Whoever asks later is told the same.
+    QSignalSpy peerTold(m_peer, &IRCConnection::topicReceived);
+    m_peer->sendRaw(u"TOPIC "_s + channel);
+    QVERIFY(peerTold.wait(Patience));
+    QCOMPARE(peerTold.constFirst(), (QVariantList{channel, topic}));
 }
 
 QTEST_MAIN(TestChat)

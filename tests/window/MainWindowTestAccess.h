@@ -190,6 +190,9 @@ struct MainWindowTestAccess
         }
         return shown;
     }
+
+    // Topic editor.
+    static void editTopic(MainWindow& w, const QString& channel) { w.editTopic(channel); }
 };
 
 // Keeps the tests off the system bus: nothing is asked of logind.

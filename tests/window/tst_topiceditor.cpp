@@ -1,0 +1,227 @@
+// Changing a channel's topic from its topic bar: who may, what goes to the
+// server, and what the window keeps of it.
+
+#include "InputLineFixture.h"
+#include "ModalWatcher.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+using A = MainWindowTestAccess;
+
+namespace {
+
+const QString Channel = u"#chan"_s;
+
+} // namespace
+
+class TestTopicEditor : public QObject, protected InputLineFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void notConnectedDoesNothing();
+    void nonOperatorIsRefused_data();
+    void nonOperatorIsRefused();
+    void operatorChangesTopic_data();
+    void operatorChangesTopic();
+    void goneWhileOpen_data();
+    void goneWhileOpen();
+
+private:
+    // Joined to #chan with the given NAMES entries and the topic "old topic".
+    void joinChannel(const QString& names);
+    QPushButton* editButton() const { return A::tabs(*m_window).value(Channel).editTopicBtn; }
+    QString labelText() const { return A::tabs(*m_window).value(Channel).topicLabel->text(); }
+
+    ModalWatcher* m_watcher = nullptr;
+};
+
+void TestTopicEditor::init()
+{
+    startConnected();
+    m_watcher = new ModalWatcher(m_window.get());
+}
+
+void TestTopicEditor::cleanup()
+{
+    QCOMPARE(m_watcher->unexpected(), QStringList());
+    QCOMPARE(m_watcher->pendingSteps(), 0);
+    stopWindow();
+}
+
+void TestTopicEditor::joinChannel(const QString& names)
+{
+    m_server->sendLine(u":me!u@h JOIN "_s + Channel);
+    m_server->sendLine(u":irc.test 332 me %1 :old topic"_s.arg(Channel));
+    m_server->sendLine(u":irc.test 353 me = %1 :%2"_s.arg(Channel, names));
+    m_server->sendLine(u":irc.test 366 me %1 :End of NAMES list"_s.arg(Channel));
+    QTRY_VERIFY(A::channelUsers(*m_window).contains(Channel));
+    QTRY_COMPARE(A::topics(*m_window).value(Channel), u"old topic"_s);
+    written();
+}
+
+void TestTopicEditor::notConnectedDoesNothing()
+{
+    joinChannel(u"@me bob"_s);
+    m_server->abortClient();
+    QTRY_VERIFY(!irc()->isConnected());
+    const qsizetype before = m_server->lines().size();
+    A::editTopic(*m_window, Channel); // a dialog would be rejected and recorded as unexpected
+    QCOMPARE(m_server->lines().size(), before);
+    QCOMPARE(A::topics(*m_window).value(Channel), u"old topic"_s);
+}
+
+void TestTopicEditor::nonOperatorIsRefused_data()
+{
+    QTest::addColumn<QString>("names"); // empty: no member list at all
+    QTest::newRow("plain member") << u"@bob me"_s;
+    QTest::newRow("voiced member") << u"@bob +me"_s;
+    QTest::newRow("no member list") << QString();
+}
+
+void TestTopicEditor::nonOperatorIsRefused()
+{
+    QFETCH(QString, names);
+    QString channel = u"#elsewhere"_s;
+    if (!names.isEmpty()) {
+        channel = Channel;
+        joinChannel(names);
+        QVERIFY(editButton()->isHidden());
+    }
+
+    QString title;
+    QString text;
+    int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget* parent = nullptr;
+    m_watcher->onNext([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            qobject_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        buttons = int(box->standardButtons());
+        icon = box->icon();
+        parent = box->parentWidget();
+        box->buttons().constFirst()->click();
+    });
+    A::editTopic(*m_window, channel);
+    QCOMPARE(title, u"Permission denied"_s);
+    QCOMPARE(text, u"You must be an operator to change the topic."_s);
+    QCOMPARE(buttons, int(QMessageBox::Ok));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(parent, m_window.get());
+    QCOMPARE(written(), QStringList());
+}
+
+void TestTopicEditor::operatorChangesTopic_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QStringList>("wire");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("new topic") << u"new topic"_s << true << QStringList{u"TOPIC #chan :new topic"_s}
+                               << u"new topic"_s;
+    QTest::newRow("placeholders stay as typed")
+        << u"100%2 and %1"_s << true << QStringList{u"TOPIC #chan :100%2 and %1"_s} << u"100%2 and %1"_s;
+    QTest::newRow("trimmed") << u"  new topic \n"_s << true << QStringList{u"TOPIC #chan :new topic"_s}
+                             << u"new topic"_s;
+    QTest::newRow("line break is a space")
+        << u"first line\nsecond line"_s << true << QStringList{u"TOPIC #chan :first line second line"_s}
+        << u"first line second line"_s;
+    QTest::newRow("emptied") << u""_s << true << QStringList{u"TOPIC #chan :"_s} << u""_s;
+    QTest::newRow("refused by the engine") << u"a\u0000b"_s << true << QStringList() << u"old topic"_s;
+    QTest::newRow("cancelled") << u"new topic"_s << false << QStringList() << u"old topic"_s;
+}
+
+void TestTopicEditor::operatorChangesTopic()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, save);
+    QFETCH(QString, stored);
+    joinChannel(u"@me bob"_s);
+    A::selectTab(*m_window, Channel);
+    QTRY_VERIFY(!editButton()->isHidden());
+
+    QString title;
+    QString shown;
+    QWidget* parent = nullptr;
+    m_watcher->onNext([&](QWidget* modal) {
+        title = modal->windowTitle();
+        parent = modal->parentWidget();
+        auto* edit = modal->findChild<QTextEdit*>(u"topicEdit"_s);
+        if (edit) {
+            shown = edit->toPlainText();
+            edit->setPlainText(typed);
+        }
+        ModalWatcher::clickNamedButton(modal, save ? u"connectButton"_s : u"cancelButton"_s);
+    });
+    // The button the page itself holds, found as the window finds it.
+    QWidget* page = A::tabs(*m_window).value(Channel).page;
+    page->findChild<QPushButton*>(u"editTopicBtn"_s)->click();
+
+    QCOMPARE(title, u"Edit Topic for #chan"_s);
+    QCOMPARE(parent, m_window.get());
+    QCOMPARE(shown, u"old topic"_s);
+    QTEST(written(), "wire");
+    QCOMPARE(A::topics(*m_window).value(Channel), stored);
+    if (stored.isEmpty())
+        QCOMPARE(labelText(), QString());
+    else
+        QVERIFY2(labelText().contains(stored), qPrintable(labelText()));
+}
+
+// The dialog runs its own event loop; what happened meanwhile wins over
+// what the user then saves.
+void TestTopicEditor::goneWhileOpen_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("connection dropped") << u"drop"_s;
+    QTest::newRow("tab closed") << u"close"_s;
+    QTest::newRow("kicked") << u"kick"_s;
+}
+
+void TestTopicEditor::goneWhileOpen()
+{
+    QFETCH(QString, what);
+    joinChannel(u"@me bob"_s);
+    A::selectTab(*m_window, Channel);
+    bool answered = false;
+    m_watcher->onNext([&](QWidget* modal) {
+        if (what == u"drop"_s) {
+            m_server->abortClient();
+            if (!QTest::qWaitFor([this] { return !irc()->isConnected(); }))
+                qWarning("the connection is still up");
+        } else if (what == u"close"_s) {
+            A::closeTab(*m_window, A::indexOf(*m_window, Channel));
+        } else {
+            m_server->sendLine(u":bob!b@h KICK #chan me :out"_s);
+            if (!QTest::qWaitFor([this] { return !A::channelUsers(*m_window).contains(Channel); }))
+                qWarning("the kick did not arrive");
+        }
+        modal->findChild<QTextEdit*>(u"topicEdit"_s)->setPlainText(u"new topic"_s);
+        ModalWatcher::clickNamedButton(modal, u"connectButton"_s);
+        answered = true;
+    });
+    A::editTopic(*m_window, Channel);
+    QVERIFY(answered);
+
+    QVERIFY(!m_server->lines().contains(u"TOPIC #chan :new topic"_s));
+    QVERIFY(A::topics(*m_window).value(Channel) != u"new topic"_s);
+    if (what == u"close"_s)
+        QCOMPARE(written(), QStringList{u"PART #chan :Leaving"_s});
+    else if (what == u"kick"_s)
+        QCOMPARE(written(), QStringList());
+}
+
+QTEST_MAIN(TestTopicEditor)
+#include "tst_topiceditor.moc"
