@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -77,6 +78,17 @@ public:
         irc->connectToServer(QStringLiteral("127.0.0.1"), server.serverPort(), nick, QStringLiteral("Bench"), false);
         while (!irc->isConnected() || !server.hasPendingConnections())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+
+    // Connects and registers as `nick`; returns the server's side of the connection.
+    QTcpSocket* registerOn(QTcpServer& server, const QByteArray& nick)
+    {
+        connectTo(server, QString::fromLatin1(nick));
+        IRCConnection* irc = m_window->connection();
+        QTcpSocket* peer = server.nextPendingConnection();
+        peer->write(":irc.bench 001 " + nick + " :Welcome\r\n");
+        runUntilIdle([irc] { return irc->isRegistered(); });
+        return peer;
     }
 
 private:

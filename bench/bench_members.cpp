@@ -198,11 +198,7 @@ int main(int argc, char* argv[])
 {
     WindowBench bench(argc, argv);
     QTcpServer server;
-    bench.connectTo(server, QString::fromLatin1(OwnNick));
-    IRCConnection* irc = bench.window().connection();
-    QTcpSocket* peer = server.nextPendingConnection();
-    peer->write(":irc.bench 001 " + OwnNick + " :Welcome\r\n");
-    runUntilIdle([irc] { return irc->isRegistered(); });
+    QTcpSocket* peer = bench.registerOn(server, OwnNick);
 
     MembersBench members(bench, peer);
     const Channel small{"#small", "s", 10000};

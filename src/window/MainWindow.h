@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DirectoryRows.h"
 #include "MemberList.h"
 #include "NickCompletion.h"
 
@@ -235,6 +236,10 @@ private:
 
     // Channel directory.
     void createListTab();
+    // Empties the directory for a new listing.
+    void resetChannelList();
+    // Shows what a listing brought, sorted, also when the connection cut it short.
+    void endChannelListFill();
 
     // Emoji button.
     void insertEmoji(const QString& emoji);
@@ -296,4 +301,5 @@ private:
     QStringList m_shownMembers;
     QHash<QString, MemberList::JoinOrder> m_joinOrder;
     NickCompletion m_completion;
+    DirectoryRows m_listRows;
 };

@@ -167,6 +167,8 @@ void MainWindow::onDisconnected()
     watchedNicks.clear();
     // A list cut off by the disconnect would otherwise hide all later server text,
     // and old member lists would route QUIT and NICK lines into channels left behind.
+    if (receivingList)
+        endChannelListFill();
     receivingList = false;
     channelUsers.clear();
     pendingNames.clear();

@@ -9,10 +9,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <QTreeWidget>
 
 // What cannot be carried out stays in the input line, from the first line
 // that failed on; nothing is echoed that was not written.
@@ -195,10 +193,7 @@ bool MainWindow::requestChannelList(const InputAction& list)
         return true;
     }
     createListTab();
-    if (channelListTree)
-        channelListTree->clear();
-    if (channelListInfoLabel)
-        channelListInfoLabel->setText(QStringLiteral("Server: loading..."));
+    resetChannelList();
     const auto listTab = tabs.constFind(TabNames::list());
     if (listTab != tabs.cend() && listTab->page)
         tabWidget->setCurrentWidget(listTab->page);

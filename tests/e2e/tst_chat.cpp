@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -49,6 +50,7 @@ private slots:
     void memberListFollowsJoinPartAndQuit();
     void kickDropsTheMemberList();
     void operatorSetsTheTopicInTheEditor();
+    void listShowsTheChannels();
 
 private:
     IRCConnection* irc() const { return m_window->connection(); }
@@ -296,6 +298,36 @@ void TestChat::operatorSetsTheTopicInTheEditor()
     m_peer->sendRaw(u"TOPIC "_s + channel);
     QVERIFY(peerTold.wait(Patience));
     QCOMPARE(peerTold.constFirst(), (QVariantList{channel, topic}));
+}
+
+void TestChat::listShowsTheChannels()
+{
+    IRCConnection* lister = peer(u"lister"_s, u"#dirone"_s);
+    QVERIFY(lister);
+    QSignalSpy joined(lister, &IRCConnection::joinReceived);
+    QSignalSpy topics(lister, &IRCConnection::topicChanged);
+    lister->joinChannel(u"#dirtwo"_s);
+    m_peer->joinChannel(u"#dirone"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(joined.size(), 2, Patience);
+    lister->sendRaw(u"TOPIC #dirone :the first topic"_s);
+    lister->sendRaw(u"TOPIC #dirtwo :the second topic"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(topics.size(), 2, Patience);
+
+    type(u"/list"_s);
+    QCOMPARE(A::currentTab(*m_window), u"List"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(shows(u"Server"_s, u"*** Channel list complete."_s), Patience);
+    const auto* tree = A::tabs(*m_window).value(u"List"_s).page->findChild<QTreeWidget*>();
+    QVERIFY(tree);
+    QStringList rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = tree->topLevelItem(i);
+        rows << u"%1 %2 %3"_s.arg(row->text(0), row->text(1), row->text(2));
+    }
+    // Largest first; ngircd lists the topic as it was set.
+    QVERIFY2(rows.contains(u"#dirone 2 the first topic"_s), qPrintable(rows.join(u'\n')));
+    QVERIFY2(rows.contains(u"#dirtwo 1 the second topic"_s), qPrintable(rows.join(u'\n')));
+    QVERIFY(rows.indexOf(u"#dirone 2 the first topic"_s) < rows.indexOf(u"#dirtwo 1 the second topic"_s));
+    QVERIFY(tree->isSortingEnabled());
 }
 
 QTEST_MAIN(TestChat)

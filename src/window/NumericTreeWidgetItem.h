@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QTreeWidgetItem>
+
+// A row of the channel directory. The user count sorts as a number (kept as
+// an integer under Qt::UserRole of its column); every other column, and a
+// count that is not a number, sorts by its text, ignoring case.
+class NumericTreeWidgetItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    ~NumericTreeWidgetItem() override;
+
+    bool operator<(const QTreeWidgetItem& other) const override;
+};
