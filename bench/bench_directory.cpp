@@ -15,7 +15,9 @@
 //   list_filter_keystroke_ms: N  the larger of two times at 50,000 rows: one
 //                                keystroke typed into the empty search field,
 //                                and clearing the field again; each until the
-//                                loop is idle, the relayout and paint included
+//                                loop is idle, the relayout and paint included;
+//                                the median of five such pairs, since one pair
+//                                on a shared machine says little
 //
 // The listing is requested through the input line, as a user types it; the
 // server answers once the LIST line has arrived. Details go to stderr.
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -205,7 +208,7 @@ public:
     {
         int shown = 0;
         for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-            shown += m_tree->topLevelItem(i)->isHidden() ? 0 : 1;
+            shown += m_tree->isRowHidden(i, QModelIndex()) ? 0 : 1;
         return shown;
     }
 
@@ -264,11 +267,16 @@ int main(int argc, char* argv[])
                  directory.heartbeat().longestMs(), directory.heartbeat().linesInLongest(),
                  directory.heartbeat().mostLinesInOneGap());
 
-    const double apply = directory.keystroke(QStringLiteral("k"));
-    const int shown = directory.shownRows();
-    const double clear = directory.keystroke(QString());
-    std::fprintf(stderr, "filter \"k\": %.1f ms (%d of %d rows shown), cleared: %.1f ms (%d shown)\n", apply, shown,
-                 Channels, clear, directory.shownRows());
-    printFigure("list_filter_keystroke_ms", std::max(apply, clear));
+    std::vector<double> keystrokes;
+    for (int pair = 0; pair < 5; ++pair) {
+        const double apply = directory.keystroke(QStringLiteral("k"));
+        const int shown = directory.shownRows();
+        const double clear = directory.keystroke(QString());
+        std::fprintf(stderr, "filter \"k\": %.1f ms (%d of %d rows shown), cleared: %.1f ms (%d shown)\n", apply,
+                     shown, Channels, clear, directory.shownRows());
+        keystrokes.push_back(std::max(apply, clear));
+    }
+    std::sort(keystrokes.begin(), keystrokes.end());
+    printFigure("list_filter_keystroke_ms", keystrokes[keystrokes.size() / 2]);
     return 0;
 }

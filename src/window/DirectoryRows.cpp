@@ -98,6 +98,9 @@ void DirectoryRows::flush()
     items.reserve(qsizetype(m_pending.size()));
     for (const Pending& row : m_pending) {
         auto* item = new NumericTreeWidgetItem;
+        // Spares the view a look at each row's children, and a lookup of
+        // whether it is expanded, every time it lays the rows out.
+        item->setFlags(item->flags() | Qt::ItemNeverHasChildren);
         item->setText(ChannelColumn, row.channel);
         item->setText(UsersColumn, row.userCount);
         item->setText(TopicColumn, row.topic);
@@ -196,8 +199,6 @@ void DirectoryRows::filter(QTreeWidget* tree, const QString& text)
         reread(tree);
     const QString folded = text.toCaseFolded();
     const Scope scope = scopeFor(folded);
-    const bool painting = tree->updatesEnabled();
-    tree->setUpdatesEnabled(false);
     const QModelIndex top;
     for (int i = 0; i < int(m_rows.size()); ++i) {
         Row& row = m_rows[size_t(i)];
@@ -209,7 +210,7 @@ void DirectoryRows::filter(QTreeWidget* tree, const QString& text)
             row.hidden = !shown;
         }
     }
-    tree->setUpdatesEnabled(painting);
+    // Hiding only schedules a relayout: nothing is painted in between.
     m_filter = folded;
     m_unfiltered = false;
 }

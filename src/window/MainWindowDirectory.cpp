@@ -116,7 +116,7 @@ void MainWindow::onChannelListDoubleClicked(QTreeWidgetItem* item, int /*column*
     if (!item || !irc->isConnected())
         return;
     const QString channel = item->text(0);
-    if (channel.isEmpty())
+    if (!TabNames::isJoinableChannel(channel))
         return;
     // Selecting it refreshes the topic bar of a tab just made.
     tabWidget->setCurrentWidget(openTab(channel).page);
@@ -143,6 +143,9 @@ void MainWindow::showChannelListContextMenu(const QPoint& pos)
     QAction* autojoin = menu.addAction(QStringLiteral("Autojoin on connect"));
     autojoin->setCheckable(true);
     autojoin->setChecked(listed);
+    const bool joinable = TabNames::isJoinableChannel(channel);
+    join->setEnabled(joinable);
+    autojoin->setEnabled(joinable);
 
     // Only the copied name is used afterwards: the menu's own event loop may
     // clear the tree or close the tab.

@@ -59,6 +59,8 @@ private slots:
     void doubleClickJoinsAnOpenTab();
     void doubleClickOpensAChannelTab();
     void doubleClickWhileDisconnected();
+    void unjoinableNames_data();
+    void unjoinableNames();
     void contextMenuJoins();
     void contextMenuAutojoin_data();
     void contextMenuAutojoin();
@@ -433,6 +435,41 @@ void TestDirectory::doubleClickWhileDisconnected()
     emit tree()->itemDoubleClicked(row(u"#small"_s), 0);
     QCOMPARE(A::tabNames(*m_window), tabsBefore);
     QCOMPARE(A::currentTab(*m_window), List);
+}
+
+void TestDirectory::unjoinableNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("join all and leave them") << u"0"_s;
+    QTest::newRow("two channels") << u"#a,#b"_s;
+    QTest::newRow("a key after a blank") << u"#a key"_s;
+    QTest::newRow("a bell") << u"#a\x07"_s;
+    QTest::newRow("prefix only") << u"#"_s;
+    QTest::newRow("no prefix") << u"NickServ"_s;
+}
+
+// A hostile listing's name never becomes a JOIN that does something else.
+void TestDirectory::unjoinableNames()
+{
+    QFETCH(QString, name);
+    listing(Sample);
+    const QStringList tabsBefore = A::tabNames(*m_window);
+    auto* item = new NumericTreeWidgetItem;
+    item->setText(0, name);
+    item->setText(1, u"9999"_s);
+    tree()->addTopLevelItem(item);
+
+    emit tree()->itemDoubleClicked(item, 0);
+    QCOMPARE(A::tabNames(*m_window), tabsBefore);
+    QCOMPARE(written(), QStringList());
+
+    withRowMenu(name, [](QMenu* menu) {
+        QCOMPARE(menu->actions().size(), 2);
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+        QVERIFY(!menu->actions().at(1)->isEnabled());
+        menu->close();
+    });
+    QVERIFY(A::autojoinChannels(*m_window).isEmpty());
 }
 
 // Through the tree's own context-menu request, as a right click makes it;
