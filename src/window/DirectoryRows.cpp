@@ -92,7 +92,9 @@ void DirectoryRows::flush()
         m_pending.clear();
         return;
     }
-    if (!inStep(m_filling))
+    // Sorting is off while a listing fills, so a count tells whether the record
+    // can grow with these rows; the filter and the end step check the order.
+    if (m_filling != m_recorded || int(m_rows.size()) != m_filling->topLevelItemCount())
         reread(m_filling);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(m_pending.size()));

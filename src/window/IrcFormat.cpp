@@ -195,27 +195,20 @@ QString linkifyHtml(const QString& html)
 
     const QList<Match> web = html.contains(QLatin1String("http")) ? matchesOf(webPattern, html, true)
                                                                   : QList<Match>();
-    QList<Match> mail = html.contains(u'@') ? matchesOf(mailPattern, html, false) : QList<Match>();
+    const QList<Match> mail = html.contains(u'@') ? matchesOf(mailPattern, html, false) : QList<Match>();
     if (web.isEmpty() && mail.isEmpty())
         return html;
 
-    // Both lists come in text order; an e-mail address inside a web address is
-    // already linked with it.
-    QList<Match> matches;
-    matches.reserve(web.size() + mail.size());
-    auto w = web.cbegin();
+    // An e-mail address inside a web address is already linked with it.
+    QList<Match> matches = web;
     for (const Match& m : std::as_const(mail)) {
         const bool overlaps = std::any_of(web.cbegin(), web.cend(), [&](const Match& x) {
             return m.start < x.end && m.end > x.start;
         });
-        if (overlaps)
-            continue;
-        for (; w != web.cend() && w->start < m.start; ++w)
-            matches.append(*w);
-        matches.append(m);
+        if (!overlaps)
+            matches.append(m);
     }
-    for (; w != web.cend(); ++w)
-        matches.append(*w);
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.start < b.start; });
 
     QString out;
     out.reserve(html.size() + matches.size() * 24);

@@ -53,6 +53,7 @@ private slots:
     void infoLine();
     void sortedByUsersAtTheEnd();
     void headerSortIgnoresCase();
+    void listingAfterAHeaderSort();
     void filter_data();
     void filter();
     void rowsArrivingUnderAFilter();
@@ -324,6 +325,25 @@ void TestDirectory::headerSortIgnoresCase()
     if (header->sortIndicatorOrder() != Qt::AscendingOrder)
         clickSection(2);
     QCOMPARE(names(), (QStringList{u"#gamma"_s, u"#beta"_s, u"#ALPHA2"_s, u"#Alpha"_s}));
+}
+
+// A listing the server sends unasked keeps the rows there are; the user has
+// sorted them by name since, and filters while the new rows come.
+void TestDirectory::listingAfterAHeaderSort()
+{
+    listing(Sample);
+    tree()->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(names(), (QStringList{u"#Big"_s, u"#mid"_s, u"#odd"_s, u"#small"_s}));
+
+    sendRows({{u"#tiny"_s, u"2"_s, u"few of us too"_s}});
+    QTRY_COMPARE(tree()->topLevelItemCount(), int(Sample.size()) + 1);
+    search()->setText(u"few"_s);
+    QCOMPARE(names(true), (QStringList{u"#small"_s, u"#tiny"_s}));
+    endListing();
+    QCOMPARE(names(), (QStringList{u"#Big"_s, u"#mid"_s, u"#small"_s, u"#tiny"_s, u"#odd"_s}));
+    QCOMPARE(names(true), (QStringList{u"#small"_s, u"#tiny"_s}));
+    search()->setText(QString());
+    QCOMPARE(names(true), names());
 }
 
 void TestDirectory::filter_data()
