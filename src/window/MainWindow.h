@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+struct ChatBackground;
 class ChatView;
 class ConnectDialog;
 struct EventLine;
@@ -80,6 +81,7 @@ public:
     void applyChatBackground();
 
     IRCConnection* connection() const { return irc; }
+    const QString& theme() const { return currentTheme; }
 
     // Preferences, edited in place by the preferences window.
     QString chatBgImage;
@@ -250,11 +252,6 @@ private:
 
     // Preferences.
     void loadPreferences();
-    struct ChatBackground
-    {
-        QColor colour;
-        QString sheet;
-    };
     ChatBackground chatBackground() const;
     void applyChatBackground(ChatView* view, const ChatBackground& look);
 

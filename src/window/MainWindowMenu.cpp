@@ -1,6 +1,8 @@
 // The menu bar.
 #include "MainWindow.h"
 
+#include "PreferencesDialog.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
@@ -41,6 +43,10 @@ void MainWindow::onConnectTriggered()
     showConnectDialog();
 }
 
+// Each use opens a window of its own; it reads the values as they are now.
 void MainWindow::openPreferencesWindow()
 {
+    auto* dialog = new PreferencesDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }

@@ -1,11 +1,11 @@
 // Preferences: read once at start-up, applied to the views.
 #include "MainWindow.h"
 
+#include "ChatBackground.h"
 #include "ChatView.h"
 
 #include <QLineEdit>
 #include <QSettings>
-#include <QUrl>
 
 void MainWindow::loadPreferences()
 {
@@ -77,37 +77,7 @@ void MainWindow::applyChatBackground(ChatView* view, const ChatBackground& look)
     view->viewport()->update();
 }
 
-MainWindow::ChatBackground MainWindow::chatBackground() const
+ChatBackground MainWindow::chatBackground() const
 {
-    ChatBackground look;
-    const bool dark = currentTheme == QLatin1String("dark");
-    const QString border = dark ? QStringLiteral("#555") : QStringLiteral("#ccc");
-    if (!chatBgImage.isEmpty())
-        look.colour = Qt::white;
-    else if (chatBgColor.isValid())
-        look.colour = chatBgColor;
-    else
-        look.colour = QColor(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF"));
-
-    if (!chatBgImage.isEmpty() && QUrl::fromLocalFile(chatBgImage).isValid()) {
-        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
-                                    "border-image: url(\"%2\") 0 0 0 0 stretch stretch; }")
-                         .arg(border, chatBgImage);
-    } else if (!chatBgImage.isEmpty()) {
-        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
-                                    "border-image: none; }")
-                         .arg(border);
-    } else {
-        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: %2;   "
-                                    "border-image: none; }")
-                         .arg(border, look.colour.name());
-    }
-    look.sheet += QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; }"
-        "QScrollBar:horizontal { background: transparent; height: 8px; }"
-        "QScrollBar::handle:vertical { background: rgba(128,128,128,0.5); border-radius: 4px; }"
-        "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.5); border-radius: 4px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
-        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { border: none; background: none; }");
-    return look;
+    return ChatBackground::compute(chatBgImage, chatBgColor, currentTheme);
 }

@@ -2,6 +2,7 @@
 // context menu and the close buttons.
 #include "MainWindow.h"
 
+#include "ChatBackground.h"
 #include "ChatFormat.h"
 #include "ChatView.h"
 #include "HighlightTabBar.h"
@@ -157,8 +158,11 @@ MainWindow::TabInfo MainWindow::openTab(const QString& name)
         updateTopicLabel(name);
         updateTopicEditButton(name);
     }
-    if (info.chatView)
+    // A tab opened after the font was chosen reads like the others.
+    if (info.chatView) {
+        info.chatView->setFont(chatFont);
         applyChatBackground(info.chatView, chatBackground());
+    }
     addCloseButton(addTabPage(page, name));
     return info;
 }

@@ -20,9 +20,11 @@ protected:
         QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     }
 
-    void startWindow()
+    // keepSettings: start from what the test has put in the store.
+    void startWindow(bool keepSettings = false)
     {
-        m_sandbox.clear();
+        if (!keepSettings)
+            m_sandbox.clear();
         m_server = std::make_unique<FakeIrcServer>();
         QVERIFY(m_server->listen());
         m_window = std::make_unique<MainWindow>();
