@@ -1,6 +1,8 @@
 // The menu bar.
 #include "MainWindow.h"
 
+#include "IRCConnection.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
@@ -29,16 +31,33 @@ void MainWindow::setupMenuBar()
 
     QMenu* channel = menuBar()->addMenu(QStringLiteral("&Channel"));
     channel->addAction(QStringLiteral("&Join channel..."), this, &MainWindow::onJoinChannel);
+    channel->addAction(QStringLiteral("Channel &List"), this, &MainWindow::openChannelList);
 
+    // The entries below keep their places here: the platform's application
+    // menu would otherwise take them over.
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
     QAction* preferences =
         settings->addAction(QStringLiteral("&Preferences..."), this, &MainWindow::openPreferencesWindow);
     preferences->setMenuRole(QAction::NoRole);
+
+    QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
+    about->addAction(QStringLiteral("About Velmora"), this, &MainWindow::showAboutDialog)
+        ->setMenuRole(QAction::NoRole);
+    about->addAction(QStringLiteral("Help"), this, &MainWindow::showHelpDialog)->setMenuRole(QAction::NoRole);
 }
 
 void MainWindow::onConnectTriggered()
 {
     showConnectDialog();
+}
+
+// Unlike /list, the menu says nothing before registration: the entry simply does nothing.
+void MainWindow::openChannelList()
+{
+    if (!irc->isRegistered())
+        return;
+    showListTabForListing();
+    sendLine(QStringLiteral("LIST"));
 }
 
 void MainWindow::openPreferencesWindow()
