@@ -150,6 +150,9 @@ private slots:
     void editTopic(const QString& channel);
     void onSetAway();
     void onChangeNick();
+    void openChannelList();
+    void showAboutDialog();
+    void showHelpDialog();
 
 private:
     friend struct MainWindowTestAccess; // tests reach the window's state through it
@@ -238,6 +241,8 @@ private:
 
     // Channel directory.
     void createListTab();
+    // Opens the "List" tab emptied for a new listing and selects it.
+    void showListTabForListing();
     // Empties the directory for a new listing.
     void resetChannelList();
     // Shows what a listing brought, sorted, also when the connection cut it short.

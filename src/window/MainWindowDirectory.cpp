@@ -74,6 +74,15 @@ void MainWindow::resetChannelList()
         channelListInfoLabel->setText(QStringLiteral("Server: loading..."));
 }
 
+void MainWindow::showListTabForListing()
+{
+    createListTab();
+    resetChannelList();
+    const auto listTab = tabs.constFind(TabNames::list());
+    if (listTab != tabs.cend() && listTab->page)
+        tabWidget->setCurrentWidget(listTab->page);
+}
+
 void MainWindow::onListStart()
 {
     receivingList = true;

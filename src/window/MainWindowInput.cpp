@@ -192,11 +192,7 @@ bool MainWindow::requestChannelList(const InputAction& list)
                            QString(), false);
         return true;
     }
-    createListTab();
-    resetChannelList();
-    const auto listTab = tabs.constFind(TabNames::list());
-    if (listTab != tabs.cend() && listTab->page)
-        tabWidget->setCurrentWidget(listTab->page);
+    showListTabForListing();
     return sendLine(list.wireLine);
 }
 

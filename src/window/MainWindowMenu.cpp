@@ -1,6 +1,7 @@
 // The menu bar.
 #include "MainWindow.h"
 
+#include "IRCConnection.h"
 #include "PreferencesDialog.h"
 
 #include <QAction>
@@ -31,16 +32,33 @@ void MainWindow::setupMenuBar()
 
     QMenu* channel = menuBar()->addMenu(QStringLiteral("&Channel"));
     channel->addAction(QStringLiteral("&Join channel..."), this, &MainWindow::onJoinChannel);
+    channel->addAction(QStringLiteral("Channel &List"), this, &MainWindow::openChannelList);
 
+    // The entries below keep their places here: the platform's application
+    // menu would otherwise take them over.
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
     QAction* preferences =
         settings->addAction(QStringLiteral("&Preferences..."), this, &MainWindow::openPreferencesWindow);
     preferences->setMenuRole(QAction::NoRole);
+
+    QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
+    about->addAction(QStringLiteral("About Velmora"), this, &MainWindow::showAboutDialog)
+        ->setMenuRole(QAction::NoRole);
+    about->addAction(QStringLiteral("Help"), this, &MainWindow::showHelpDialog)->setMenuRole(QAction::NoRole);
 }
 
 void MainWindow::onConnectTriggered()
 {
     showConnectDialog();
+}
+
+// Unlike /list, the menu says nothing before registration: the entry simply does nothing.
+void MainWindow::openChannelList()
+{
+    if (!irc->isRegistered())
+        return;
+    showListTabForListing();
+    sendLine(QStringLiteral("LIST"));
 }
 
 // Each use opens a window of its own; it reads the values as they are now.

@@ -193,6 +193,10 @@ struct MainWindowTestAccess
 
     // Topic editor.
     static void editTopic(MainWindow& w, const QString& channel) { w.editTopic(channel); }
+
+    // About and Help windows.
+    static void showAboutDialog(MainWindow& w) { w.showAboutDialog(); }
+    static void showHelpDialog(MainWindow& w) { w.showHelpDialog(); }
 };
 
 // Keeps the tests off the system bus: nothing is asked of logind.
