@@ -182,7 +182,7 @@ void checkParsedLinks(const QString &html)
             if (!format.isAnchor())
                 continue;
             const QString href = format.anchorHref();
-            fuzz::check(href.isEmpty() || openable(href), "the label links only to http, https or mailto",
+            fuzz::check(openable(href), "the label links only to http, https or mailto",
                         [&] { return fuzz::visible(href) + "\nin " + fuzz::visible(html); });
         }
     }
