@@ -6,6 +6,8 @@
 // Prints:
 //   parser_ns_per_line: N          through the socket, median of several runs
 //   parser_direct_ns_per_line: N   IRCParser::parseLine alone on the same lines
+//   parser_trickled_line_us: N     a line at the length bound arriving a few bytes per read,
+//                                  through IRCConnection::receiveBytes, median of several runs
 
 #include "IRCConnection.h"
 #include "IRCParser.h"
@@ -172,6 +174,31 @@ qint64 median(std::vector<qint64> v)
     return v[v.size() / 2];
 }
 
+// A peer may send a long line in pieces as small as it likes; each read costs
+// the engine, and a read that scanned all it holds would make the line cost
+// the square of its length.
+qint64 trickledLineMicroseconds()
+{
+    constexpr qsizetype PerRead = 3;
+    const QByteArray head = "PRIVMSG #c :";
+    const QByteArray line = head + QByteArray(IRCConnection::MaxPendingLineBytes - head.size(), 'x') + "\r\n";
+    std::vector<qint64> runs;
+    for (int run = 0; run < Runs; ++run) {
+        IRCConnection engine;
+        engine.setSleepInhibitor(nullptr);
+        int raised = 0;
+        QObject::connect(&engine, &IRCConnection::rawMessageReceived, [&raised](const QString &) { ++raised; });
+        QElapsedTimer clock;
+        clock.start();
+        for (qsizetype at = 0; at < line.size(); at += PerRead)
+            engine.receiveBytes(line.mid(at, PerRead));
+        runs.push_back(clock.nsecsElapsed() / 1000);
+        if (raised != 1)
+            return -1;
+    }
+    return median(runs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -258,5 +285,11 @@ int main(int argc, char **argv)
 
     std::printf("parser_ns_per_line: %lld\n", static_cast<long long>(median(throughSocket)));
     std::printf("parser_direct_ns_per_line: %lld\n", static_cast<long long>(median(direct)));
+    const qint64 trickled = trickledLineMicroseconds();
+    if (trickled < 0) {
+        std::fprintf(stderr, "the trickled line did not arrive once\n");
+        return 1;
+    }
+    std::printf("parser_trickled_line_us: %lld\n", static_cast<long long>(trickled));
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test twice: as is, and
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Then prints the
-# benchmark figures.
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Then fuzzes the
+# receive path and the text formatters for a minute (scripts/fuzz.sh) and
+# prints the benchmark figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,5 +21,7 @@ bash scripts/build.sh build-asan -DVELMORA_SANITIZE=ON
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --output-on-failure -j"$jobs"
 )
+
+bash scripts/fuzz.sh
 
 bash scripts/bench.sh build

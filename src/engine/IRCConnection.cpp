@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -156,7 +157,12 @@ void IRCConnection::onReadyRead()
     m_pingPending = false;
     // The complete lines leave the framer before any is handed on: a receiver
     // that runs the event loop (a modal box) then reads only what came after them.
-    handOn(m_framer.feed(m_socket->readAll()));
+    receiveBytes(m_socket->readAll());
+}
+
+void IRCConnection::receiveBytes(QByteArray bytes)
+{
+    handOn(m_framer.feed(std::move(bytes)));
 }
 
 // Each whole line is decoded by itself, so a character split between two

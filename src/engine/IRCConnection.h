@@ -59,6 +59,11 @@ public:
 
     QStringList nickAlternatives() const { return m_nickAlternatives; }
 
+    // The receive path below the socket: bytes as one read delivered them are
+    // cut into lines, parsed and raised. Each socket read comes here; a fuzzer
+    // feeds it without one.
+    void receiveBytes(QByteArray bytes);
+
     // Keep-alive timings in milliseconds (defaults 10 s, 60 s, 45 s); tests shorten them.
     void setKeepAliveTimings(int checkIntervalMs, int idleMs, int timeoutMs);
 

@@ -28,6 +28,10 @@ qsizetype findCrLf(const QByteArray &bytes, qsizetype begin, qsizetype end)
 
 LineFramer::Lines LineFramer::feed(QByteArray bytes)
 {
+    // The pending bytes hold no CR LF, so only the read, with the CR that may
+    // stand just before it, is searched: a long line that comes a few bytes
+    // per read is not scanned again at every read.
+    const qsizetype searchFrom = qMax<qsizetype>(0, m_pending.size() - 1);
     // An empty buffer takes the read's bytes as they are, without a copy.
     if (m_pending.isEmpty())
         m_pending = std::move(bytes);
@@ -35,7 +39,8 @@ LineFramer::Lines LineFramer::feed(QByteArray bytes)
         m_pending.append(bytes);
 
     Lines lines;
-    const qsizetype last = m_pending.lastIndexOf(CrLf);
+    const qsizetype found = QByteArrayView(m_pending).sliced(searchFrom).lastIndexOf(QByteArrayView(CrLf));
+    const qsizetype last = found < 0 ? -1 : searchFrom + found;
     if (last >= 0) {
         // Only the unfinished tail is copied; the complete lines keep the read's bytes.
         lines.m_block = std::move(m_pending);

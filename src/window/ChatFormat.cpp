@@ -76,6 +76,21 @@ QString displayedNick(const QString& sender)
     return sender.left(cutPosition(sender, 15)) + QChar(0x2026);
 }
 
+bool breaksTextBlock(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\xFDD0' || c == u'\xFDD1';
+}
+
+// Most lines hold no line break: they are shared, not copied.
+QString entryText(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), breaksTextBlock))
+        return text;
+    QString entry = text;
+    std::replace_if(entry.begin(), entry.end(), breaksTextBlock, QChar::LineSeparator);
+    return entry;
+}
+
 QList<ChatLink> findLinks(const QString& text)
 {
     QList<ChatLink> links;
@@ -139,6 +154,20 @@ bool isOpenableLink(const QUrl& url)
                || scheme.compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0);
 }
 
+namespace {
+
+// QRegularExpression::escape writes NUL as "\0", which a digit after it
+// turns into another octal escape: NUL goes as "\x{0}" instead.
+QString literalPattern(const QString& text)
+{
+    QStringList pieces = text.split(QChar(0));
+    for (QString& piece : pieces)
+        piece = QRegularExpression::escape(piece);
+    return pieces.join(QStringLiteral("\\x{0}"));
+}
+
+} // namespace
+
 bool mentionsNick(const QString& text, const QString& nick)
 {
     if (nick.isEmpty())
@@ -148,7 +177,7 @@ bool mentionsNick(const QString& text, const QString& nick)
     static QRegularExpression cached;
     if (nick != cachedNick || !cached.isValid()) {
         cachedNick = nick;
-        cached = QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nick)),
+        cached = QRegularExpression(QStringLiteral("\\b%1\\b").arg(literalPattern(nick)),
                                     QRegularExpression::CaseInsensitiveOption
                                         | QRegularExpression::UseUnicodePropertiesOption);
     }

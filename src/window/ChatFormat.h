@@ -48,6 +48,12 @@ QColor nickColor(const QString& nick);
 // Senders longer than 16 UTF-16 units are cut to 15 and "…".
 QString displayedNick(const QString& sender);
 
+// Every character that QTextCursor::insertText turns into a new block.
+bool breaksTextBlock(QChar c);
+// A line's text as one entry of the view: line breaks inside a message
+// become line separators, so they stay inside its entry.
+QString entryText(const QString& text);
+
 QList<ChatLink> findLinks(const QString& text);
 void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
 // Only these schemes are ever handed to the desktop.

@@ -18,15 +18,9 @@ namespace {
 
 const QColor Grey(136, 136, 136);
 
-// Every character QTextCursor::insertText turns into a new block.
-bool breaksEntry(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\xFDD0' || c == u'\xFDD1';
-}
-
 bool breaksCell(QChar c)
 {
-    return breaksEntry(c) || c == u'\t' || c == QChar::LineSeparator;
+    return breaksTextBlock(c) || c == u'\t' || c == QChar::LineSeparator;
 }
 
 // `text` with every character `breaks` picks replaced by `with`. Most lines
@@ -39,12 +33,6 @@ QString replacing(const QString& text, Breaks breaks, QChar with)
     QString out = text;
     std::replace_if(out.begin(), out.end(), breaks, with);
     return out;
-}
-
-// Line breaks inside a message stay inside its entry.
-QString oneEntry(const QString& text)
-{
-    return replacing(text, breaksEntry, QChar::LineSeparator);
 }
 
 // Lines already shown take new columns this many at a time, one batch per pass of the event loop.
@@ -243,7 +231,7 @@ void ChatView::writeLine(QTextCursor& cursor, const ChatLine& line)
     cursor.insertText(oneCell(line.time) + u'\t', m_greyFormat);
     if (line.nickColumn)
         cursor.insertText(oneCell(line.nick) + QStringLiteral("  \t"), nickFormat(line));
-    insertTextWithLinks(cursor, oneEntry(line.body), line.grey ? m_greyFormat : m_plainFormat);
+    insertTextWithLinks(cursor, entryText(line.body), line.grey ? m_greyFormat : m_plainFormat);
 }
 
 void ChatView::reflowStep()

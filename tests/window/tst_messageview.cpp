@@ -353,6 +353,9 @@ void TestMessageView::mentions_data()
     QTest::newRow("cyrillic after a cyrillic letter") << u"има"_s << u"Дима"_s << false;
     QTest::newRow("greek") << u"Νίκος"_s << u"γεια σου ΝΊΚΟΣ"_s << true;
     QTest::newRow("empty nick") << QString() << u"anything"_s << false;
+    // A NUL before a digit must not read as one octal escape with it.
+    QTest::newRow("NUL then a digit") << u"_\u00003"_s << u"hi _\u00003, there"_s << true;
+    QTest::newRow("NUL then a digit, not another code") << u"_\u00003"_s << u"hi _\u0003, there"_s << false;
 }
 
 void TestMessageView::mentions()

@@ -1,0 +1,217 @@
+// One chat line, whatever the server sends, through the message view's
+// window-free rules: its links, the nick cut, attention and tooltips.
+//
+// An input is the line's text, then (each after a 0xFF byte) the sender,
+// the user's own nick and the tab.
+//
+// Oracles, beyond the sanitizers: links lie in the text, sorted and apart,
+// each showing its own text and going to http, https or mailto; the line
+// written into a document the way the view writes it reads back as the
+// same text, with exactly the links' characters as anchors; a cut nick or
+// text keeps a head of the original; attention follows the tab and the
+// mention; a tooltip shows its text literally; no output holds a lone
+// surrogate.
+
+#include "ChatFormat.h"
+#include "FuzzSupport.h"
+
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+void checkLinks(const QString &text, const QList<ChatLink> &links)
+{
+    const auto report = [&] { return fuzz::visible(text); };
+    int end = 0;
+    for (const ChatLink &link : links) {
+        fuzz::check(link.start >= end && link.start < link.end && link.end <= text.size(),
+                    "links lie in the text, sorted and apart", report);
+        end = link.end;
+        fuzz::check(link.text == text.mid(link.start, link.end - link.start), "a link shows its own text", report);
+        const bool web = link.href == link.text
+                         && (link.text.startsWith(QLatin1String("http://"))
+                             || link.text.startsWith(QLatin1String("https://")));
+        fuzz::check(web || link.href == QLatin1String("mailto:") + link.text,
+                    "a link goes to its web address or mails its address", report);
+        fuzz::checkWhole(link.text, "link");
+    }
+}
+
+// Writes the body as the view does and reads it back, character by
+// character, with the href each character carries.
+void checkReadBack(const QString &body)
+{
+    const QString entry = entryText(body);
+    fuzz::check(entry.size() == body.size(), "an entry keeps every character of its line");
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        fuzz::check(entry.at(i) == body.at(i) || (breaksTextBlock(body.at(i)) && entry.at(i) == QChar::LineSeparator),
+                    "an entry differs from its line only at line breaks");
+    }
+
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    insertTextWithLinks(cursor, entry, QTextCharFormat());
+    fuzz::check(document.blockCount() == 1, "a line is one entry of the view",
+                [&] { return QByteArray::number(document.blockCount()) + " blocks for " + fuzz::visible(body); });
+
+    QString shown;
+    QStringList hrefs; // one per character
+    const QTextBlock block = document.firstBlock();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        const QString href = format.isAnchor() ? format.anchorHref() : QString();
+        shown += fragment.text();
+        for (qsizetype i = 0; i < fragment.length(); ++i)
+            hrefs.append(href);
+    }
+    fuzz::check(shown == entry, "the line reads back as the same text",
+                [&] { return "shown " + fuzz::visible(shown) + "\nwritten " + fuzz::visible(entry); });
+
+    QStringList expected(entry.size(), QString());
+    for (const ChatLink &link : findLinks(entry)) {
+        for (int i = link.start; i < link.end; ++i)
+            expected[i] = link.href;
+    }
+    fuzz::check(hrefs == expected, "exactly the links' characters are anchors, each to its link",
+                [&] { return fuzz::visible(entry); });
+}
+
+// A cut keeps a head of the original and marks the cut.
+void checkCut(const QString &original, const QString &cut, qsizetype whole, qsizetype kept, const QString &mark,
+              const char *what)
+{
+    fuzz::checkWhole(cut, what);
+    if (original.size() <= whole) {
+        fuzz::check(cut == original, "what fits is not cut");
+        return;
+    }
+    const QString head = cut.chopped(qMin(cut.size(), mark.size()));
+    fuzz::check(cut.endsWith(mark) && !head.isEmpty() && head.size() <= kept && original.startsWith(head),
+                "a cut keeps a head of the original and marks the cut",
+                [&] { return QByteArray(what) + ": " + fuzz::visible(cut); });
+}
+
+void checkAttention(const QString &tab, const QString &sender, const QString &text, const QString &nick)
+{
+    for (const bool own : {false, true}) {
+        const Attention attention = lineAttention(tab, sender, text, own, nick);
+        Attention expected = Attention::None;
+        if (!own && !sender.isEmpty()) {
+            if (tab.startsWith(u'#'))
+                expected = mentionsNick(text, nick) ? Attention::Mention : Attention::None;
+            else if (tab != QLatin1String("Server") && tab != QLatin1String("List"))
+                expected = Attention::Private;
+        }
+        fuzz::check(attention == expected, "attention follows the tab, the sender and the mention");
+    }
+}
+
+// Letters, digits and the underscore make words; the mention's boundaries
+// need one on the nick's side.
+bool isWordCharacter(char32_t c)
+{
+    return c == U'_' || QChar::isLetterOrNumber(c);
+}
+
+void checkMention(const QString &text, const QString &nick)
+{
+    if (nick.isEmpty()) {
+        fuzz::check(!mentionsNick(text, nick), "no nick, no mention");
+        return;
+    }
+    if (mentionsNick(text, nick))
+        fuzz::check(text.contains(nick, Qt::CaseInsensitive), "a mention names the nick",
+                    [&] { return fuzz::visible(nick) + " in " + fuzz::visible(text); });
+    const QList<uint> points = nick.toUcs4();
+    if (isWordCharacter(char32_t(points.constFirst())) && isWordCharacter(char32_t(points.constLast()))) {
+        const QString said = QStringLiteral("hi ") + nick + QStringLiteral(", there");
+        fuzz::check(mentionsNick(said, nick), "a nick said as a word is a mention",
+                    [&] { return fuzz::visible(said); });
+    }
+}
+
+// A line break is layout: the rich-text parser may join "\r\n" into one
+// break or drop a break at either end. Every other character is the text.
+bool isLineBreak(QChar c)
+{
+    return breaksTextBlock(c) || c == QChar::LineSeparator;
+}
+
+QString withoutLineBreaks(QString text)
+{
+    text.removeIf(isLineBreak);
+    return text;
+}
+
+// What the tooltip shows: rich text as its parser reads it, else the text itself.
+void checkToolTip(const QString &text)
+{
+    const QString tip = plainToolTip(text);
+    fuzz::checkWhole(tip, "tooltip");
+    if (!Qt::mightBeRichText(tip)) {
+        fuzz::check(tip == text, "a plain tooltip is the text itself");
+        return;
+    }
+    QTextDocument document;
+    document.setHtml(tip);
+    const QString shown = document.toRawText();
+    fuzz::check(withoutLineBreaks(shown) == withoutLineBreaks(text)
+                    && std::count_if(shown.cbegin(), shown.cend(), isLineBreak)
+                           <= std::count_if(text.cbegin(), text.cend(), isLineBreak),
+                "a tooltip shows its text literally",
+                [&] { return "shown " + fuzz::visible(shown) + "\ntext " + fuzz::visible(text); });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***argv)
+{
+    fuzz::startApplication<QGuiApplication>(*argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QList<QString> field = fuzz::fields(data, size, 4);
+    const QString &text = field.at(0);
+    const QString &sender = field.at(1);
+    const QString &nick = field.at(2);
+    const QString tab = field.at(3).isEmpty() ? QStringLiteral("#velmora") : field.at(3);
+
+    checkLinks(text, findLinks(text));
+    checkCut(sender, displayedNick(sender), 16, 15, QString(QChar(0x2026)), "displayed nick");
+    checkCut(text, shortenedText(text), 255, 252, QStringLiteral("..."), "shortened text");
+    checkAttention(tab, sender, text, nick);
+    checkMention(text, nick);
+    checkToolTip(text);
+    checkToolTip(tab);
+
+    LineContext context;
+    context.serverTab = tab == QLatin1String("Server");
+    context.ownLine = isOwnLine(sender, nick, QString());
+    context.away = true;
+    context.awayMessage = nick;
+    for (const bool isEvent : {false, true}) {
+        const ChatLine line = makeChatLine(QStringLiteral("[12:00:00]"), sender, text, isEvent, context);
+        QString body = text;
+        if (context.ownLine && !isEvent)
+            body = QStringLiteral("[Away: ") + nick + QStringLiteral("] ") + text;
+        else if (!context.serverTab)
+            body.prepend(u' ');
+        fuzz::check(line.body == body, "a line's body is its text, marked while away",
+                    [&] { return fuzz::visible(line.body); });
+        fuzz::checkWhole(line.nick, "line nick");
+        fuzz::checkWhole(line.body, "line body");
+        checkReadBack(line.body);
+    }
+    fuzz::checkWhole(tabLabel(tab), "tab label");
+    fuzz::checkWhole(notificationBody(text), "notification");
+    fuzz::checkWhole(noticeSender(sender), "notice sender");
+    return 0;
+}
