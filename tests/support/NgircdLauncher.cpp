@@ -72,6 +72,7 @@ bool NgircdLauncher::launchOnce(const Options &options)
     if (!writeConfig(options))
         return false;
 
+    const qsizetype since = m_output.size(); // this launch's output begins here
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(executable(),
@@ -79,11 +80,18 @@ bool NgircdLauncher::launchOnce(const Options &options)
     if (!m_process->waitForStarted(5000))
         return false;
 
+    // ngircd keeps running when one of its ports was taken meanwhile, and a
+    // port taken by another test's server accepts too: only ngircd's own
+    // word says the ports are its.
+    const auto listening = [this, since](quint16 port) {
+        return output().mid(since).contains(QStringLiteral("Now listening on [127.0.0.1]:%1 ").arg(port).toLatin1());
+    };
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (m_process->state() != QProcess::Running)
-            return false;   // most likely the port was taken meanwhile
-        if (accepts(m_port) && (!options.tls || accepts(m_tlsPort)))
+        if (m_process->state() != QProcess::Running || output().mid(since).contains("Can't bind"))
+            return false;
+        if (listening(m_port) && (!options.tls || listening(m_tlsPort)) && accepts(m_port)
+            && (!options.tls || accepts(m_tlsPort)))
             return true;
         QTest::qWait(20);
     }
