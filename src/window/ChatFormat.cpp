@@ -113,21 +113,25 @@ void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCh
         return;
     }
 
-    QTextCharFormat linkFormat = format;
-    linkFormat.setAnchor(true);
-    linkFormat.setForeground(QColor(0x00, 0x7A, 0xFF));
-    linkFormat.setFontUnderline(true);
-
     int p = 0;
     for (const ChatLink& link : links) {
         if (link.start > p)
             cursor.insertText(text.mid(p, link.start - p), format);
-        linkFormat.setAnchorHref(link.href);
-        cursor.insertText(link.text, linkFormat);
+        cursor.insertText(link.text, chatLinkFormat(format, link.href));
         p = link.end;
     }
     if (p < text.size())
         cursor.insertText(text.mid(p), format);
+}
+
+QTextCharFormat chatLinkFormat(const QTextCharFormat& around, const QString& href)
+{
+    QTextCharFormat link = around;
+    link.setAnchor(true);
+    link.setAnchorHref(href);
+    link.setForeground(QColor(0x00, 0x7A, 0xFF));
+    link.setFontUnderline(true);
+    return link;
 }
 
 bool isOpenableLink(const QUrl& url)
@@ -212,6 +216,41 @@ ChatLine makeChatLine(const QString& time, const QString& sender, const QString&
     else
         line.body = u' ' + text;
     return line;
+}
+
+namespace {
+
+// Every character a text document would start a new block at.
+bool breaksEntry(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\xFDD0' || c == u'\xFDD1';
+}
+
+bool breaksCell(QChar c)
+{
+    return breaksEntry(c) || c == u'\t' || c == QChar::LineSeparator;
+}
+
+template<typename Breaks>
+QString replacing(const QString& text, Breaks breaks, QChar with)
+{
+    if (std::none_of(text.cbegin(), text.cend(), breaks))
+        return text;
+    QString out = text;
+    std::replace_if(out.begin(), out.end(), breaks, with);
+    return out;
+}
+
+} // namespace
+
+QString cellText(const QString& text)
+{
+    return replacing(text, breaksCell, u' ');
+}
+
+QString entryText(const QString& text)
+{
+    return replacing(text, breaksEntry, QChar::LineSeparator);
 }
 
 QString plainToolTip(const QString& text)
