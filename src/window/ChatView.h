@@ -8,7 +8,6 @@
 #include <QBasicTimer>
 
 #include <algorithm>
-
 #include <memory>
 #include <unordered_map>
 #include <vector>
