@@ -118,9 +118,9 @@ ChatLineLayout::ChatLineLayout(const ChatLine& line, const QList<ChatLink>& link
     m_height = height + 2 * cells.padding;
 }
 
-const QTextLayout& ChatLineLayout::layout(Part part) const
+const QTextLayout& ChatLineLayout::layout(Cell cell) const
 {
-    switch (part) {
+    switch (cell) {
     case Time:
         return m_time;
     case Nick:
@@ -131,9 +131,9 @@ const QTextLayout& ChatLineLayout::layout(Part part) const
     return m_body;
 }
 
-QPointF ChatLineLayout::origin(Part part) const
+QPointF ChatLineLayout::origin(Cell cell) const
 {
-    switch (part) {
+    switch (cell) {
     case Time:
         return QPointF(m_cells.timeX, m_cells.padding);
     case Nick:
@@ -144,7 +144,7 @@ QPointF ChatLineLayout::origin(Part part) const
     return QPointF(m_cells.bodyX, m_cells.padding);
 }
 
-std::pair<ChatLineLayout::Part, int> ChatLineLayout::locate(int offset) const
+std::pair<ChatLineLayout::Cell, int> ChatLineLayout::locate(int offset) const
 {
     offset = std::clamp(offset, 0, m_length);
     if (offset < m_nickStart)
@@ -154,13 +154,13 @@ std::pair<ChatLineLayout::Part, int> ChatLineLayout::locate(int offset) const
     return {Body, std::max(offset - m_bodyStart, 0) + m_bodySkip};
 }
 
-QList<QTextLayout::FormatRange> ChatLineLayout::selectionIn(Part part, int start, int end,
+QList<QTextLayout::FormatRange> ChatLineLayout::selectionIn(Cell cell, int start, int end,
                                                             const QTextCharFormat& look) const
 {
     int from = 0;
     int to = 0;
     int shift = 0;
-    switch (part) {
+    switch (cell) {
     case Time:
         from = 0;
         to = m_nickStart - 1;
@@ -189,10 +189,10 @@ void ChatLineLayout::draw(QPainter* painter, const QPointF& rowTop, int start, i
     QTextCharFormat selected;
     selected.setBackground(palette.brush(QPalette::Highlight));
     selected.setForeground(palette.brush(QPalette::HighlightedText));
-    for (const Part part : {Time, Nick, Body}) {
-        if (part == Nick && !m_cells.hasNickColumn())
+    for (const Cell cell : {Time, Nick, Body}) {
+        if (cell == Nick && !m_cells.hasNickColumn())
             continue;
-        layout(part).draw(painter, rowTop + origin(part), selectionIn(part, start, end, selected));
+        layout(cell).draw(painter, rowTop + origin(cell), selectionIn(cell, start, end, selected));
     }
 }
 
@@ -202,11 +202,11 @@ int ChatLineLayout::offsetAt(const QPointF& point) const
     const bool inNick = !inBody && m_cells.hasNickColumn() && point.x() >= m_cells.nickX - m_cells.padding;
     if (inNick && m_nickLength == 0)
         return m_bodyStart;
-    const Part part = inBody ? Body : inNick ? Nick : Time;
-    const QPointF at = point - origin(part);
-    const QTextLine line = lineAtY(layout(part), at.y());
+    const Cell cell = inBody ? Body : inNick ? Nick : Time;
+    const QPointF at = point - origin(cell);
+    const QTextLine line = lineAtY(layout(cell), at.y());
     const int pos = line.xToCursor(at.x());
-    switch (part) {
+    switch (cell) {
     case Time:
         return std::min(pos, m_nickStart - 1);
     case Nick:
@@ -232,25 +232,25 @@ const ChatLink* ChatLineLayout::linkAt(const QPointF& point) const
     return hit == m_links.cend() ? nullptr : &*hit;
 }
 
-QPointF ChatLineLayout::cursorPosition(Part part, int pos) const
+QPointF ChatLineLayout::cursorPosition(Cell cell, int pos) const
 {
-    const QTextLayout& l = layout(part);
+    const QTextLayout& l = layout(cell);
     const QTextLine line = l.lineForTextPosition(std::clamp(pos, 0, int(l.text().size())));
     if (!line.isValid())
-        return origin(part);
-    return origin(part) + QPointF(line.cursorToX(pos), line.y());
+        return origin(cell);
+    return origin(cell) + QPointF(line.cursorToX(pos), line.y());
 }
 
 QRectF ChatLineLayout::characterRect(int offset) const
 {
-    const auto [part, pos] = locate(offset);
-    const QTextLayout& l = layout(part);
+    const auto [cell, pos] = locate(offset);
+    const QTextLayout& l = layout(cell);
     const QTextLine line = l.lineForTextPosition(pos);
     if (!line.isValid())
-        return QRectF(origin(part), QSizeF(0, 0));
+        return QRectF(origin(cell), QSizeF(0, 0));
     const qreal x = line.cursorToX(pos);
     qreal width = 0;
     if (pos < line.textStart() + line.textLength())
         width = std::max<qreal>(line.cursorToX(pos + 1) - x, 0);
-    return QRectF(origin(part) + QPointF(x, line.y()), QSizeF(width, line.height()));
+    return QRectF(origin(cell) + QPointF(x, line.y()), QSizeF(width, line.height()));
 }

@@ -43,7 +43,7 @@ struct ChatCells
 class ChatLineLayout
 {
 public:
-    enum Part { Time, Nick, Body };
+    enum Cell { Time, Nick, Body };
 
     ChatLineLayout(const ChatLine& line, const QList<ChatLink>& links, const QFont& font, const ChatCells& cells);
 
@@ -62,18 +62,18 @@ public:
     // The box of the character at `offset` (no width at the end of a cell), in row coordinates.
     QRectF characterRect(int offset) const;
 
-    // What the view draws, part by part, and where a position of a part sits.
-    QString partText(Part part) const { return layout(part).text(); }
-    QList<QTextLayout::FormatRange> formats(Part part) const { return layout(part).formats(); }
-    QPointF cursorPosition(Part part, int pos) const;
-    int lineCount(Part part) const { return layout(part).lineCount(); }
+    // What the view draws, cell by cell, and where a position in a cell sits.
+    QString shownText(Cell cell) const { return layout(cell).text(); }
+    QList<QTextLayout::FormatRange> formats(Cell cell) const { return layout(cell).formats(); }
+    QPointF cursorPosition(Cell cell, int pos) const;
+    int lineCount(Cell cell) const { return layout(cell).lineCount(); }
 
 private:
-    const QTextLayout& layout(Part part) const;
-    QPointF origin(Part part) const;
-    // The part and its own position for a plain offset.
-    std::pair<Part, int> locate(int offset) const;
-    QList<QTextLayout::FormatRange> selectionIn(Part part, int start, int end, const QTextCharFormat& look) const;
+    const QTextLayout& layout(Cell cell) const;
+    QPointF origin(Cell cell) const;
+    // The cell and the position in it for a plain offset.
+    std::pair<Cell, int> locate(int offset) const;
+    QList<QTextLayout::FormatRange> selectionIn(Cell cell, int start, int end, const QTextCharFormat& look) const;
 
     QTextLayout m_time;
     QTextLayout m_nick;

@@ -677,26 +677,26 @@ ChatView::Geometry ChatView::geometry(int index)
     g.time = origin + layout.cursorPosition(ChatLineLayout::Time, 0);
     g.text = origin + layout.cursorPosition(ChatLineLayout::Body, 0);
     if (m_nickColumn) {
-        g.nickEnd = origin + layout.cursorPosition(ChatLineLayout::Nick, int(layout.partText(ChatLineLayout::Nick).size()));
+        g.nickEnd = origin + layout.cursorPosition(ChatLineLayout::Nick, int(layout.shownText(ChatLineLayout::Nick).size()));
         g.ruleX = m_layoutCells.ruleX;
     }
     g.textLines = layout.lineCount(ChatLineLayout::Body);
     return g;
 }
 
-QPointF ChatView::partPosition(int index, ChatLineLayout::Part part, int pos)
+QPointF ChatView::cellPosition(int index, ChatLineLayout::Cell cell, int pos)
 {
-    return layoutOf(index).cursorPosition(part, pos);
+    return layoutOf(index).cursorPosition(cell, pos);
 }
 
-QList<QTextLayout::FormatRange> ChatView::drawnFormats(int index, ChatLineLayout::Part part)
+QList<QTextLayout::FormatRange> ChatView::drawnFormats(int index, ChatLineLayout::Cell cell)
 {
-    return layoutOf(index).formats(part);
+    return layoutOf(index).formats(cell);
 }
 
-QString ChatView::drawnText(int index, ChatLineLayout::Part part)
+QString ChatView::drawnText(int index, ChatLineLayout::Cell cell)
 {
-    return layoutOf(index).partText(part);
+    return layoutOf(index).shownText(cell);
 }
 
 void ChatView::ensureOffsets(int lines)

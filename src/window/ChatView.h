@@ -117,23 +117,25 @@ public:
     qint64 textLength();
     qint64 textOffset(const Position& position);
     Position positionAtOffset(qint64 offset);
-    // Where a position of one part of a line is drawn, laying the line out
-    // for the current width when it is off screen; for the column tests.
+
+    // Where a line's cells are drawn, in viewport coordinates while it is on
+    // screen; a line off screen is laid out for the current width and placed
+    // at the top. For tests of the columns.
     struct Geometry
     {
         QPointF time;      // the time's first character
         QPointF nickEnd;   // the end of the nick cell's text, its two spaces included
         QPointF text;      // the text cell's first character (the view's space before the text)
         qreal ruleX = -1;  // the rule's pixel column, or -1 without a nick column
-        qreal rowTop = -1; // -1: the line is not on screen; the points count from 0 then
+        qreal rowTop = -1; // -1: the line is not on screen
         qreal rowHeight = 0;
         int textLines = 0; // lines the text wraps to
     };
     Geometry geometry(int index);
-    // A position of a part as drawn, from the row's top left.
-    QPointF partPosition(int index, ChatLineLayout::Part part, int pos);
-    QList<QTextLayout::FormatRange> drawnFormats(int index, ChatLineLayout::Part part);
-    QString drawnText(int index, ChatLineLayout::Part part);
+    // A position in a cell as drawn, from the row's top left.
+    QPointF cellPosition(int index, ChatLineLayout::Cell cell, int pos);
+    QList<QTextLayout::FormatRange> drawnFormats(int index, ChatLineLayout::Cell cell);
+    QString drawnText(int index, ChatLineLayout::Cell cell);
 
 signals:
     // A click on a link; the view itself never follows one.

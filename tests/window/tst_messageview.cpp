@@ -27,7 +27,7 @@
 
 using namespace Qt::StringLiterals;
 using A = MainWindowTestAccess;
-using Part = ChatLineLayout::Part;
+using Cell = ChatLineLayout::Cell;
 
 namespace {
 
@@ -41,10 +41,10 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-// The format of the text `part` of a line is drawn with at `pos`.
-QTextCharFormat drawnFormat(ChatView* view, int line, Part part, int pos)
+// The format a line's `cell` is drawn with at `pos`.
+QTextCharFormat drawnFormat(ChatView* view, int line, Cell cell, int pos)
 {
-    for (const QTextLayout::FormatRange& r : view->drawnFormats(line, part)) {
+    for (const QTextLayout::FormatRange& r : view->drawnFormats(line, cell)) {
         if (pos >= r.start && pos < r.start + r.length)
             return r.format;
     }
@@ -229,8 +229,8 @@ private slots:
     void openableLinks_data();
     void openableLinks();
     void markupStaysText();
-    void storeKeepsEveryPart_data();
-    void storeKeepsEveryPart();
+    void storeKeepsWhatItIsGiven_data();
+    void storeKeepsWhatItIsGiven();
     void storeSharesTimesAndNicks();
 
     // Through the window.
@@ -504,7 +504,7 @@ void TestMessageView::markupStaysText()
 #endif
 }
 
-void TestMessageView::storeKeepsEveryPart_data()
+void TestMessageView::storeKeepsWhatItIsGiven_data()
 {
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("nick");
@@ -524,7 +524,7 @@ void TestMessageView::storeKeepsEveryPart_data()
     QTest::newRow("empty text") << u"t"_s << u"x"_s << nickColor(u"x"_s) << false << QString() << false;
 }
 
-void TestMessageView::storeKeepsEveryPart()
+void TestMessageView::storeKeepsWhatItIsGiven()
 {
     QFETCH(QString, time);
     QFETCH(QString, nick);
@@ -616,7 +616,7 @@ void TestMessageView::firstLineInFirstEntry()
     flushed(u"#a"_s);
     QCOMPARE(view->lineCount(), 4);
     QCOMPARE(view->line(3).body, u" one\ntwo\u2029three\rfour\uFDD0five\uFDD1six"_s);
-    QCOMPARE(view->drawnText(3, Part::Body), u" one\u2028two\u2028three\u2028four\u2028five\u2028six"_s);
+    QCOMPARE(view->drawnText(3, Cell::Body), u" one\u2028two\u2028three\u2028four\u2028five\u2028six"_s);
     QCOMPARE(view->line(3).nick, u"b o b"_s);
 }
 
@@ -632,7 +632,7 @@ void TestMessageView::columnsOfAChannelAndOfServer()
     QVERIFY(channel->hasNickColumn());
     QCOMPARE(cellsOf(channel, 0), (QStringList{u"T"_s, u"alice  "_s, u" hello"_s}));
     QCOMPARE(cellsOf(channel, 1), (QStringList{u"T"_s, u"  "_s, u" *** status"_s}));
-    const QTextCharFormat blank = drawnFormat(channel, 1, Part::Nick, 0);
+    const QTextCharFormat blank = drawnFormat(channel, 1, Cell::Nick, 0);
     QCOMPARE(blank.fontWeight(), 700);
     QVERIFY(!blank.hasProperty(QTextFormat::ForegroundBrush));
     QCOMPARE(channel->plainLine(0), u"T alice hello"_s);
@@ -641,10 +641,10 @@ void TestMessageView::columnsOfAChannelAndOfServer()
     ChatView* server = flushed(u"Server"_s);
     QVERIFY(!server->hasNickColumn());
     QCOMPARE(cellsOf(server, 0), (QStringList{u"T"_s, u"*** Connected to server."_s}));
-    QCOMPARE(drawnFormat(server, 0, Part::Time, 0).foreground().color(), Grey);
+    QCOMPARE(drawnFormat(server, 0, Cell::Time, 0).foreground().color(), Grey);
     QCOMPARE(server->plainLine(0), u"T *** Connected to server."_s);
 
-    // Each part begins where its column does.
+    // Each cell begins where its column does.
     QCOMPARE(channel->columns().time, ChatView::TimeColumnWidth);
     QCOMPARE(channel->columns().nick, ChatView::NickColumnWidth);
     const ChatView::Geometry g = channel->geometry(0);
@@ -679,9 +679,9 @@ void TestMessageView::columnsWidenForWhatDoesNotFit()
     // Every line, the one shown before too, is drawn in the wider columns at
     // once: its time and nick end before the next cell begins.
     for (int i = 0; i < view->lineCount(); ++i) {
-        const qreal timeEnd = view->partPosition(i, Part::Time, int(view->drawnText(i, Part::Time).size())).x();
+        const qreal timeEnd = view->cellPosition(i, Cell::Time, int(view->drawnText(i, Cell::Time).size())).x();
         QVERIFY(timeEnd <= ChatView::Margin + after.time - ChatView::CellPadding);
-        QVERIFY(view->partPosition(i, Part::Nick, 0).x() >= ChatView::Margin + after.time + ChatView::CellPadding);
+        QVERIFY(view->cellPosition(i, Cell::Nick, 0).x() >= ChatView::Margin + after.time + ChatView::CellPadding);
         QCOMPARE(view->geometry(i).text.x(), qreal(ChatView::Margin + after.textStart()));
     }
 }
@@ -750,13 +750,13 @@ void TestMessageView::textWrapsUnderItsColumn()
     QVERIFY(g.textLines > 1);
     QCOMPARE(g.rowHeight, view->geometry(0).rowHeight + (g.textLines - 1) * (view->geometry(0).rowHeight - 4));
     // The first character of each further line sits under the text's first character.
-    const int length = int(view->drawnText(1, Part::Body).size());
+    const int length = int(view->drawnText(1, Cell::Body).size());
     int wrapped = 0;
-    const QPointF first = view->partPosition(1, Part::Body, 0);
+    const QPointF first = view->cellPosition(1, Cell::Body, 0);
     QCOMPARE(first.x(), g.text.x());
     qreal lastY = first.y();
     for (int pos = 0; pos < length; ++pos) {
-        const QPointF at = view->partPosition(1, Part::Body, pos);
+        const QPointF at = view->cellPosition(1, Cell::Body, pos);
         if (at.y() > lastY) {
             QCOMPARE(at.x(), first.x());
             lastY = at.y();
@@ -774,15 +774,15 @@ void TestMessageView::nickCellLook()
     ChatView* view = flushed(u"#a"_s);
 
     const QString shown = u"abcdefghijklmno…"_s;
-    QCOMPARE(view->drawnText(0, Part::Nick), shown + u"  "_s);
-    const QTextCharFormat nick = drawnFormat(view, 0, Part::Nick, 0);
+    QCOMPARE(view->drawnText(0, Cell::Nick), shown + u"  "_s);
+    const QTextCharFormat nick = drawnFormat(view, 0, Cell::Nick, 0);
     QCOMPARE(nick.fontWeight(), 700);
     QCOMPARE(nick.foreground().color(), nickColor(shown));
     QVERIFY(nickColor(shown) != nickColor(cut)); // so the comparison above tells them apart
 
     // Event lines are grey after a nick in its own colour.
-    QCOMPARE(drawnFormat(view, 1, Part::Body, 1).foreground().color(), Grey);
-    QCOMPARE(drawnFormat(view, 1, Part::Nick, 0).foreground().color(), nickColor(u"bob"_s));
+    QCOMPARE(drawnFormat(view, 1, Cell::Body, 1).foreground().color(), Grey);
+    QCOMPARE(drawnFormat(view, 1, Cell::Nick, 0).foreground().color(), nickColor(u"bob"_s));
     QVERIFY(view->line(1).grey);
 }
 
@@ -796,15 +796,15 @@ void TestMessageView::ownLinesWhileAway()
     ChatView* view = flushed(u"#a"_s);
 
     QCOMPARE(view->line(0).body, u"[Away: 100%2 sure, %1] hi"_s);
-    QCOMPARE(drawnFormat(view, 0, Part::Nick, 0).foreground().color(), QColor(0xAA, 0xAA, 0xAA));
-    QVERIFY(drawnFormat(view, 0, Part::Nick, 0).fontItalic());
-    QCOMPARE(drawnFormat(view, 0, Part::Body, 1).foreground().color(), Grey);
+    QCOMPARE(drawnFormat(view, 0, Cell::Nick, 0).foreground().color(), QColor(0xAA, 0xAA, 0xAA));
+    QVERIFY(drawnFormat(view, 0, Cell::Nick, 0).fontItalic());
+    QCOMPARE(drawnFormat(view, 0, Cell::Body, 1).foreground().color(), Grey);
 
     QCOMPARE(view->line(1).body, u" joined #a"_s);
-    QCOMPARE(drawnFormat(view, 1, Part::Body, 1).foreground().color(), Grey);
+    QCOMPARE(drawnFormat(view, 1, Cell::Body, 1).foreground().color(), Grey);
 
     QCOMPARE(view->line(2).body, u" yo"_s);
-    QVERIFY(!drawnFormat(view, 2, Part::Body, 1).hasProperty(QTextFormat::ForegroundBrush));
+    QVERIFY(!drawnFormat(view, 2, Cell::Body, 1).hasProperty(QTextFormat::ForegroundBrush));
 }
 
 void TestMessageView::ownLineByCaseOrPendingNick()
@@ -952,11 +952,11 @@ void TestMessageView::serverTextIsNeverMarkup()
     m_window->appendMessageToTab(u"#a"_s, text, u"<i>n</i>"_s, false);
     ChatView* view = flushed(u"#a"_s);
     QCOMPARE(view->line(0).body, u' ' + text);
-    QCOMPARE(view->drawnText(0, Part::Body), u' ' + text);
-    QCOMPARE(view->drawnText(0, Part::Nick), u"<i>n</i>  "_s);
+    QCOMPARE(view->drawnText(0, Cell::Body), u' ' + text);
+    QCOMPARE(view->drawnText(0, Cell::Nick), u"<i>n</i>  "_s);
     QVERIFY(view->links(0).isEmpty());
-    for (const Part part : {Part::Time, Part::Nick, Part::Body}) {
-        for (const QTextLayout::FormatRange& r : view->drawnFormats(0, part)) {
+    for (const Cell cell : {Cell::Time, Cell::Nick, Cell::Body}) {
+        for (const QTextLayout::FormatRange& r : view->drawnFormats(0, cell)) {
             QVERIFY(!r.format.isAnchor());
             QVERIFY(!r.format.isImageFormat());
         }
@@ -1203,9 +1203,9 @@ void TestMessageView::fontChangeMeasuresAgain()
     const std::vector<int> shown = view->visibleLines();
     for (const int i : shown) {
         QCOMPARE(view->geometry(i).text.x(), qreal(ChatView::Margin + wide.textStart()));
-        const qreal timeEnd = view->partPosition(i, Part::Time, int(view->drawnText(i, Part::Time).size())).x();
+        const qreal timeEnd = view->cellPosition(i, Cell::Time, int(view->drawnText(i, Cell::Time).size())).x();
         QVERIFY(timeEnd <= ChatView::Margin + wide.time - ChatView::CellPadding);
-        QVERIFY(view->partPosition(i, Part::Nick, 0).x() >= ChatView::Margin + wide.time + ChatView::CellPadding);
+        QVERIFY(view->cellPosition(i, Cell::Nick, 0).x() >= ChatView::Margin + wide.time + ChatView::CellPadding);
     }
     QVERIFY(view->laidOutLineCount() <= int(shown.size()) + 2);
 
