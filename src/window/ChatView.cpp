@@ -249,6 +249,9 @@ void ChatView::updateScrollRange()
         if (!m_rangeDirty)
             break;
     }
+    // A range that shrank under the user's place has brought the bottom into view.
+    if (bar->value() == bar->maximum())
+        m_follow = true;
     m_adjusting = false;
     m_placedValid = false;
     viewport()->update();

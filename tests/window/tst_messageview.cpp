@@ -263,6 +263,7 @@ private slots:
     void resizeWrapsAgain();
     void fontChangeMeasuresAgain();
     void selectingWithTheMouseAndCopying();
+    void draggingPastTheEdgeScrolls();
     void selectAllByKeyAndMenu();
     void darkThemeColours_data();
     void darkThemeColours();
@@ -1242,6 +1243,32 @@ void TestMessageView::selectingWithTheMouseAndCopying()
     // A double click takes a word.
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(view, 2, 9));
     QCOMPARE(view->selectedText(), u"line"_s);
+}
+
+void TestMessageView::draggingPastTheEdgeScrolls()
+{
+    ChatView* view = shownView(u"#a"_s, 300);
+    QVERIFY(view);
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() - 100);
+    const int top = bar->value();
+    const int lastShown = view->visibleLines().back();
+    QWidget* viewport = view->viewport();
+    const QPoint from = pointAt(view, top, 0);
+    const QPoint below(from.x(), viewport->height() + 10);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent move(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    // Held below the bottom edge, the view scrolls on and the selection grows with it.
+    QTRY_VERIFY(bar->value() > top + 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, below, viewport->mapToGlobal(below), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    QVERIFY(view->selectionStart() == (ChatView::Position{top, 0}));
+    QVERIFY(view->selectionEnd().line > lastShown);
 }
 
 void TestMessageView::selectAllByKeyAndMenu()
