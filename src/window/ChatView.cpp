@@ -103,12 +103,7 @@ QString ChatView::plainLine(int index) const
 
 int ChatView::plainLength(int index) const
 {
-    const ChatLine l = line(index);
-    int length = int(l.time.size()) + 1;
-    if (!l.nick.isEmpty())
-        length += int(l.nick.size()) + 1;
-    const bool skip = l.nickColumn && l.body.startsWith(u' ');
-    return length + int(l.body.size()) - (skip ? 1 : 0);
+    return int(plainLine(index).size());
 }
 
 // Cells as a table's: a margin round the lines, and padding inside each cell.

@@ -173,8 +173,6 @@ QString ChatViewAccessible::around(int offset, QAccessible::TextBoundaryType bou
     int local = offset - lineStart;
     if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
         // Each line is one paragraph: the line itself, the one before or the one after.
-        if (local > lineLength)
-            local = lineLength;
         const int line = at.line + (direction == Direction::Before ? -1 : direction == Direction::After ? 1 : 0);
         if (line < 0 || line >= chat->lineCount())
             return QString();
