@@ -27,9 +27,9 @@ public:
     void release(qint64) override {}
 };
 
-inline void printFigure(const QByteArray& name, double value)
+inline void printFigure(const QByteArray& name, double value, int decimals = 1)
 {
-    std::printf("%s: %.1f\n", name.constData(), value);
+    std::printf("%s: %.*f\n", name.constData(), decimals, value);
     std::fflush(stdout);
 }
 

@@ -3,23 +3,42 @@
 // a tab in the background, in bursts of 500 lines (one socket read's worth)
 // with the event loop running between bursts, so layout and painting count.
 // The mix: 40 senders, a link every 100 lines, a mention of the user's nick
-// every 200.
+// every 200. Then a window resize over those 100,000 lines, a current tab
+// taking 1,000,000 lines, and the same 100,000 lines in the same bursts in a
+// plain QTextBrowser as the views were once made: one block per line with
+// tab stops, one edit block per burst, scrolled to the end per burst.
 //
 // Prints:
 //   startup_ms: N                       process start to the main window shown
 //   view_ms_per_1000_at_1k: N           the current tab, around line 1,000 (and _10k, _50k, _100k)
 //   hidden_view_ms_per_1000_at_1k: N    the background tab, likewise
 //   view_rss_kib_per_1000: N            resident memory per 1,000 lines, both tabs together
+//   view_resize_100k_ms: N              a window resize until painted, 100,000 lines in the current tab (median of 5)
+//   view_ms_per_1000_at_1m: N           a current tab around line 1,000,000
+//   view_rss_kib_per_1000_at_1m: N      resident memory per 1,000 lines over those 1,000,000
+//   textbrowser_ms_per_1000_at_100k: N  the QTextBrowser around line 100,000
+//   view_vs_textbrowser_ratio: N        the current tab's time for its 100,000 lines over the QTextBrowser's
 
+#include "ChatFormat.h"
+#include "ChatView.h"
+#include "MyTabWidget.h"
 #include "WindowBench.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 #include <vector>
 
 #include <unistd.h>
@@ -27,6 +46,7 @@
 namespace {
 
 constexpr int TotalLines = 100000;
+constexpr int MillionLines = 1000000;
 constexpr int Burst = 500;
 const QString OwnNick = QStringLiteral("benchme");
 
@@ -96,15 +116,18 @@ std::vector<Line> makeLines()
     return lines;
 }
 
-// Milliseconds per burst, for TotalLines / Burst bursts into one tab.
-std::vector<double> run(MainWindow& window, const QString& tab, const std::vector<Line>& lines)
+// Milliseconds per burst, for `total` lines in bursts into one tab; the
+// lines repeat when there are fewer.
+std::vector<double> run(MainWindow& window, const QString& tab, const std::vector<Line>& lines, int total)
 {
     std::vector<double> bursts;
-    for (int start = 0; start < TotalLines; start += Burst) {
+    for (int start = 0; start < total; start += Burst) {
         QElapsedTimer timer;
         timer.start();
-        for (int i = start; i < start + Burst; ++i)
-            window.appendMessageToTab(tab, lines[size_t(i)].text, lines[size_t(i)].sender, false);
+        for (int i = start; i < start + Burst; ++i) {
+            const Line& line = lines[size_t(i) % lines.size()];
+            window.appendMessageToTab(tab, line.text, line.sender, false);
+        }
         // The burst is done once the view has written it and the loop has painted.
         QApplication::processEvents();
         QApplication::processEvents();
@@ -113,15 +136,111 @@ std::vector<double> run(MainWindow& window, const QString& tab, const std::vecto
     return bursts;
 }
 
+double total(const std::vector<double>& bursts)
+{
+    return std::accumulate(bursts.begin(), bursts.end(), 0.0);
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The views as they were: one text block per line, a right tab stop ending
+// the nick column and a left one where the text begins, a hanging indent,
+// and the line's parts in their character formats.
+class TextBrowserBaseline
+{
+public:
+    explicit TextBrowserBaseline(const ChatView& like)
+    {
+        m_browser.setReadOnly(true);
+        m_browser.setOpenLinks(false);
+        m_browser.setFont(like.font());
+        m_browser.resize(like.size());
+        QTextDocument* doc = m_browser.document();
+        doc->setUndoRedoEnabled(false);
+        QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+        frame.setTopMargin(doc->documentMargin() + ChatView::CellPadding);
+        frame.setBottomMargin(doc->documentMargin() + ChatView::CellPadding);
+        doc->rootFrame()->setFrameFormat(frame);
+
+        const ChatView::Columns c;
+        const int origin = c.timeStart();
+        m_block.setTabPositions({QTextOption::Tab(c.nickRight() - origin, QTextOption::RightTab),
+                                 QTextOption::Tab(c.textStart() - origin, QTextOption::LeftTab)});
+        m_block.setLeftMargin(c.textStart());
+        m_block.setTextIndent(c.timeStart() - c.textStart());
+        m_block.setTopMargin(2 * ChatView::CellPadding);
+        m_grey.setForeground(QColor(136, 136, 136));
+        m_nick.setFontWeight(700);
+        m_browser.show();
+    }
+
+    std::vector<double> run(const std::vector<Line>& lines)
+    {
+        std::vector<double> bursts;
+        for (int start = 0; start < TotalLines; start += Burst) {
+            QElapsedTimer timer;
+            timer.start();
+            const QString time = QDateTime::currentDateTime().toString(QStringLiteral("[HH:mm:ss]"));
+            QTextCursor cursor(m_browser.document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.beginEditBlock();
+            for (int i = start; i < start + Burst; ++i) {
+                const Line& l = lines[size_t(i)];
+                const ChatLine line = makeChatLine(time, l.sender, l.text, false, LineContext());
+                if (i > 0)
+                    cursor.insertBlock(m_block);
+                else
+                    cursor.setBlockFormat(m_block);
+                cursor.insertText(line.time + u'\t', m_grey);
+                m_nick.setForeground(line.nickColor);
+                cursor.insertText(line.nick + QStringLiteral("  \t"), m_nick);
+                insertTextWithLinks(cursor, line.body, QTextCharFormat());
+            }
+            cursor.endEditBlock();
+            m_browser.setTextCursor(cursor);
+            m_browser.verticalScrollBar()->setValue(m_browser.verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            QApplication::processEvents();
+            bursts.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        return bursts;
+    }
+
+private:
+    QTextBrowser m_browser;
+    QTextBlockFormat m_block;
+    QTextCharFormat m_grey;
+    QTextCharFormat m_nick;
+};
+
+// A resize of the window and back, five times, each until painted.
+double resizeMs(MainWindow& window)
+{
+    const QSize size = window.size();
+    std::vector<double> times;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        window.resize(i % 2 ? size : QSize(size.width() * 2 / 3, size.height()));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
 // The cost per 1,000 lines around `line`: the median of the five bursts
 // nearest to it (the first burst, which opens nothing new, is left out).
 double around(const std::vector<double>& bursts, int line)
 {
     const int last = int(bursts.size()) - 1;
     const int centre = std::clamp(line / Burst - 1, 3, last - 2);
-    std::vector<double> window(bursts.begin() + (centre - 2), bursts.begin() + (centre + 3));
-    std::nth_element(window.begin(), window.begin() + 2, window.end());
-    return window[2] * (1000.0 / Burst);
+    return median(std::vector<double>(bursts.begin() + (centre - 2), bursts.begin() + (centre + 3)))
+           * (1000.0 / Burst);
 }
 
 } // namespace
@@ -143,8 +262,8 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
 
     const qint64 rssBefore = residentKiB();
-    const std::vector<double> visible = run(*window, QStringLiteral("#visible"), lines);
-    const std::vector<double> hidden = run(*window, QStringLiteral("#hidden"), lines);
+    const std::vector<double> visible = run(*window, QStringLiteral("#visible"), lines, TotalLines);
+    const std::vector<double> hidden = run(*window, QStringLiteral("#hidden"), lines, TotalLines);
     const qint64 rssAfter = residentKiB();
 
     printFigure("view_ms_per_1000_at_1k", around(visible, 1000));
@@ -156,5 +275,24 @@ int main(int argc, char* argv[])
     printFigure("hidden_view_ms_per_1000_at_50k", around(hidden, 50000));
     printFigure("hidden_view_ms_per_1000_at_100k", around(hidden, 100000));
     printFigure("view_rss_kib_per_1000", double(rssAfter - rssBefore) / (2.0 * TotalLines / 1000.0));
+
+    printFigure("view_resize_100k_ms", resizeMs(*window));
+
+    // A third tab, current, takes a million lines.
+    auto* tabs = window->findChild<MyTabWidget*>();
+    window->appendMessageToTab(QStringLiteral("#million"), QStringLiteral("start"), QStringLiteral("x"), false);
+    tabs->setCurrentIndex(tabs->count() - 1);
+    QApplication::processEvents();
+    const qint64 rssBeforeMillion = residentKiB();
+    const std::vector<double> million = run(*window, QStringLiteral("#million"), lines, MillionLines);
+    const qint64 rssAfterMillion = residentKiB();
+    printFigure("view_ms_per_1000_at_1m", around(million, MillionLines));
+    printFigure("view_rss_kib_per_1000_at_1m", double(rssAfterMillion - rssBeforeMillion) / (MillionLines / 1000.0));
+
+    const ChatView* view = tabs->widget(tabs->count() - 1)->findChild<ChatView*>();
+    TextBrowserBaseline baseline(*view);
+    const std::vector<double> browser = baseline.run(lines);
+    printFigure("textbrowser_ms_per_1000_at_100k", around(browser, 100000));
+    printFigure("view_vs_textbrowser_ratio", total(visible) / total(browser), 3);
     return 0;
 }

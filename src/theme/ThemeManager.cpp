@@ -99,7 +99,7 @@ QString ThemeManager::globalStyleSheet(const QString& theme)
     if (isDark(theme)) {
         return QStringLiteral(
                    "QMainWindow { background-color: %1; color: %2; }\n"
-                   "QTextBrowser { background-color: %3; color: %2; border: none; }\n"
+                   "ChatView { background-color: %3; color: %2; border: none; }\n"
                    "QListWidget { background-color: %3; color: %2; }\n"
                    "QLineEdit { background-color: %4; color: %2; border: 1px solid %5; }\n"
                    "QMenuBar { background-color: %1; color: %2; }\n"
@@ -116,7 +116,7 @@ QString ThemeManager::globalStyleSheet(const QString& theme)
     }
     return QStringLiteral(
                "QMainWindow { background-color: %1; color: %2; }\n"
-               "QTextBrowser { color: %2; border: none; border-radius: 8px; padding: 4px; }\n"
+               "ChatView { color: %2; border: none; border-radius: 8px; padding: 4px; }\n"
                "QListWidget { background-color: #FFFFFF; color: %2; border: none; border-radius: 8px; padding: 4px; }\n"
                "QLineEdit { background-color: #FFFFFF; color: %2; border: 1px solid #C6C6C8; border-radius: 8px;"
                " padding: 6px 12px; font-size: 13px; }\n"

@@ -52,15 +52,15 @@ ChatBackground ChatBackground::compute(const QString& image, const QColor& colou
     // An image that cannot be drawn leaves the white under it, as an image
     // address that is no valid URL does.
     if (!image.isEmpty() && QUrl::fromLocalFile(image).isValid() && isUsableImage(image)) {
-        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
+        look.sheet = QStringLiteral("ChatView {   border: 1px solid %1;   background-color: white;   "
                                     "border-image: url(%2) 0 0 0 0 stretch stretch; }")
                          .arg(border, quoted(image));
     } else if (!image.isEmpty()) {
-        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: white;   "
+        look.sheet = QStringLiteral("ChatView {   border: 1px solid %1;   background-color: white;   "
                                     "border-image: none; }")
                          .arg(border);
     } else {
-        look.sheet = QStringLiteral("QTextBrowser {   border: 1px solid %1;   background-color: %2;   "
+        look.sheet = QStringLiteral("ChatView {   border: 1px solid %1;   background-color: %2;   "
                                     "border-image: none; }")
                          .arg(border, look.colour.name());
     }

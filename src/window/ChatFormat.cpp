@@ -128,21 +128,25 @@ void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCh
         return;
     }
 
-    QTextCharFormat linkFormat = format;
-    linkFormat.setAnchor(true);
-    linkFormat.setForeground(QColor(0x00, 0x7A, 0xFF));
-    linkFormat.setFontUnderline(true);
-
     int p = 0;
     for (const ChatLink& link : links) {
         if (link.start > p)
             cursor.insertText(text.mid(p, link.start - p), format);
-        linkFormat.setAnchorHref(link.href);
-        cursor.insertText(link.text, linkFormat);
+        cursor.insertText(link.text, chatLinkFormat(format, link.href));
         p = link.end;
     }
     if (p < text.size())
         cursor.insertText(text.mid(p), format);
+}
+
+QTextCharFormat chatLinkFormat(const QTextCharFormat& around, const QString& href)
+{
+    QTextCharFormat link = around;
+    link.setAnchor(true);
+    link.setAnchorHref(href);
+    link.setForeground(QColor(0x00, 0x7A, 0xFF));
+    link.setFontUnderline(true);
+    return link;
 }
 
 bool isOpenableLink(const QUrl& url)
@@ -241,6 +245,24 @@ ChatLine makeChatLine(const QString& time, const QString& sender, const QString&
     else
         line.body = u' ' + text;
     return line;
+}
+
+namespace {
+
+bool breaksCell(QChar c)
+{
+    return breaksTextBlock(c) || c == u'\t' || c == QChar::LineSeparator;
+}
+
+} // namespace
+
+QString cellText(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), breaksCell))
+        return text;
+    QString cell = text;
+    std::replace_if(cell.begin(), cell.end(), breaksCell, u' ');
+    return cell;
 }
 
 QString plainToolTip(const QString& text)

@@ -56,6 +56,8 @@ QString entryText(const QString& text);
 
 QList<ChatLink> findLinks(const QString& text);
 void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+// A link's look over the format of the text around it.
+QTextCharFormat chatLinkFormat(const QTextCharFormat& around, const QString& href);
 // Only these schemes are ever handed to the desktop.
 bool isOpenableLink(const QUrl& url);
 
@@ -77,6 +79,9 @@ Attention lineAttention(const QString& tab, const QString& sender, const QString
 ChatLine makeChatLine(const QString& time, const QString& sender, const QString& text, bool isEvent,
                       const LineContext& context);
 
+// A time or a nick stays on one line of its own column: line breaks and
+// tabs become spaces. Most texts have none and are shared, not copied.
+QString cellText(const QString& text);
 // A tooltip that shows the text as it stands, even when it looks like markup.
 QString plainToolTip(const QString& text);
 // A tab label shows "&" as itself instead of making a mnemonic of it.

@@ -1,42 +1,25 @@
 #include "ChatView.h"
 
-#include <QAbstractTextDocumentLayout>
+#include "ChatViewAccessible.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
-#include <QPaintEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTimer>
+#include <QTextBoundaryFinder>
+#include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QColor Grey(136, 136, 136);
-
-bool breaksCell(QChar c)
-{
-    return breaksTextBlock(c) || c == u'\t' || c == QChar::LineSeparator;
-}
-
-// `text` with every character `breaks` picks replaced by `with`. Most lines
-// have none: they are shared, not copied.
-template<typename Breaks>
-QString replacing(const QString& text, Breaks breaks, QChar with)
-{
-    if (std::none_of(text.cbegin(), text.cend(), breaks))
-        return text;
-    QString out = text;
-    std::replace_if(out.begin(), out.end(), breaks, with);
-    return out;
-}
-
-// Lines already shown take new columns this many at a time, one batch per pass of the event loop.
-constexpr int ReflowChunk = 500;
 
 // Columns widen in steps, so that a run of ever longer nicks moves them rarely.
 int widened(qreal needed)
@@ -45,49 +28,46 @@ int widened(qreal needed)
     return (int(std::ceil(needed)) + Step - 1) / Step * Step;
 }
 
-// The time and the nick stay on one line in their own column: a tab or a
-// line break there would move the columns of this line.
-QString oneCell(const QString& text)
-{
-    return replacing(text, breaksCell, u' ');
-}
-
-// Bounds for the per-view caches; a flood of distinct nicks starts them afresh.
-constexpr qsizetype MaxMeasuredNicks = 4096;
-constexpr size_t MaxNickFormats = 64;
+// While a selection is dragged past the top or the bottom, the view scrolls a line this often.
+constexpr int AutoScrollMs = 50;
 
 } // namespace
 
 ChatView::ChatView(QWidget* parent)
-    : QTextBrowser(parent)
+    : QAbstractScrollArea(parent)
 {
-    setReadOnly(true);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    // A read-only history has nothing to undo; the stack would only grow.
-    document()->setUndoRedoEnabled(false);
-    // The first line's top padding and the last line's bottom padding.
-    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
-    frame.setTopMargin(document()->documentMargin() + CellPadding);
-    frame.setBottomMargin(document()->documentMargin() + CellPadding);
-    document()->rootFrame()->setFrameFormat(frame);
-    m_greyFormat.setForeground(Grey);
-    updateBlockFormats();
-    m_reflowTimer = new QTimer(this);
-    m_reflowTimer->setSingleShot(true);
-    m_reflowTimer->setInterval(0);
-    connect(m_reflowTimer, &QTimer::timeout, this, &ChatView::reflowStep);
+    static const bool accessible = [] {
+        QAccessible::installFactory(&ChatViewAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatView::onScrolled);
 }
+
+ChatView::~ChatView() = default;
 
 void ChatView::setNickColumn(bool shown)
 {
+    if (shown == m_nickColumn)
+        return;
     m_nickColumn = shown;
-    viewport()->update();
+    dropLayouts();
+    updateScrollRange();
 }
 
-void ChatView::appendLine(ChatLine line)
+void ChatView::appendLine(const ChatLine& line)
 {
-    m_pending.push_back(std::move(line));
+    ChatLine stored = line;
+    stored.time = cellText(line.time);
+    stored.nick = m_nickColumn ? cellText(line.nick) : QString();
+    fitLine(m_store.append(stored));
+    ++m_pending;
     if (!m_flushQueued) {
         m_flushQueued = true;
         QMetaObject::invokeMethod(this, &ChatView::flushPendingLines, Qt::QueuedConnection);
@@ -97,191 +77,648 @@ void ChatView::appendLine(ChatLine line)
 void ChatView::flushPendingLines()
 {
     m_flushQueued = false;
-    if (m_pending.empty())
+    if (m_pending == 0)
         return;
+    const int first = lineCount() - m_pending;
+    m_pending = 0;
+    updateScrollRange();
+    m_placedValid = false;
+    viewport()->update();
+    notifyInserted(first);
+}
 
-    const Columns before = m_columns;
-    fitPendingLines();
-    if (m_columns != before) {
-        updateBlockFormats();
-        if (m_lineCount > 0) {
-            m_reflowNext = m_lineCount - 1;
-            m_reflowTimer->start();
-        }
+ChatLine ChatView::line(int index) const
+{
+    ChatLine out = m_store.line(index);
+    out.nickColumn = m_nickColumn;
+    return out;
+}
+
+QString ChatView::plainLine(int index) const
+{
+    return ChatLineLayout::plainText(line(index));
+}
+
+int ChatView::plainLength(int index) const
+{
+    return int(plainLine(index).size());
+}
+
+// Cells as a table's: a margin round the lines, and padding inside each cell.
+ChatCells ChatView::cells() const
+{
+    ChatCells c;
+    c.padding = CellPadding;
+    c.timeX = Margin + m_columns.timeStart();
+    c.timeWidth = m_columns.time - 2 * CellPadding;
+    if (m_nickColumn) {
+        c.nickX = Margin + m_columns.time + CellPadding;
+        c.nickWidth = m_columns.nick - 1 - 2 * CellPadding;
+        c.ruleX = Margin + m_columns.ruleX();
+        c.bodyX = Margin + m_columns.textStart();
+    } else {
+        c.ruleX = -1;
+        c.bodyX = Margin + m_columns.serverTextStart();
     }
+    c.bodyWidth = viewport()->width() - Margin - CellPadding - c.bodyX;
+    return c;
+}
 
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    for (const ChatLine& line : m_pending) {
-        // The document starts with one empty block: the first line goes there.
-        if (m_lineCount > 0)
-            cursor.insertBlock(blockFormat(line.nickColumn));
+ChatLineLayout& ChatView::layoutOf(int index)
+{
+    if (cells() != m_layoutCells) {
+        dropLayouts();
+        m_layoutCells = cells();
+    }
+    const auto found = m_layouts.find(index);
+    if (found != m_layouts.end())
+        return *found->second;
+    // After a font change the columns are measured again, a line at a time as lines come on screen.
+    if (fitLine(index)) {
+        m_widened = true;
+        m_layoutCells = cells();
+    }
+    auto made = std::make_unique<ChatLineLayout>(line(index), m_store.links(index), font(), m_layoutCells);
+    return *m_layouts.emplace(index, std::move(made)).first->second;
+}
+
+void ChatView::dropLayouts()
+{
+    m_layouts.clear();
+    m_placedValid = false;
+}
+
+// True when the line's time or nick did not fit and the columns widened.
+// A time is measured once for its run of lines, a nick once per font.
+bool ChatView::fitLine(int index)
+{
+    Columns wider = m_columns;
+    const int run = m_store.timeRun(index);
+    if (run != m_measuredRun || m_timeGeneration != m_fontGeneration) {
+        m_measuredRun = run;
+        m_timeGeneration = m_fontGeneration;
+        const qreal time = QFontMetricsF(font()).horizontalAdvance(m_store.time(index)) + 2 * CellPadding;
+        if (time > wider.time)
+            wider.time = widened(time);
+    }
+    if (m_nickColumn) {
+        const qreal nick = nickCellWidth(m_store.nickId(index));
+        if (nick > wider.nick)
+            wider.nick = widened(nick);
+    }
+    if (wider == m_columns)
+        return false;
+    m_columns = wider;
+    dropLayouts();
+    return true;
+}
+
+qreal ChatView::nickCellWidth(int nickId)
+{
+    const size_t id = size_t(nickId);
+    if (id >= m_nickWidths.size()) {
+        m_nickWidths.resize(id + 1);
+        m_nickGenerations.resize(id + 1, -1);
+    }
+    if (m_nickGenerations[id] != m_fontGeneration) {
+        const ChatLineStore::Nick& nick = m_store.nick(nickId);
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        bold.setItalic(nick.italic);
+        // Padding on both sides and the rule.
+        m_nickWidths[id] = float(QFontMetricsF(bold).horizontalAdvance(nick.text + QStringLiteral("  "))
+                                 + 2 * CellPadding + 1);
+        m_nickGenerations[id] = m_fontGeneration;
+    }
+    return m_nickWidths[id];
+}
+
+// Lays out the lines at the bottom, newest first, until they fill the view:
+// only they decide where the scroll bar ends.
+void ChatView::measureBottom()
+{
+    const qreal height = viewport()->height();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_widened = false;
+        qreal sum = 0;
+        int fitting = 0;
+        int i = lineCount() - 1;
+        for (; i >= 0; --i) {
+            const qreal h = layoutOf(i).height();
+            if (sum + h > height - Margin)
+                break;
+            sum += h;
+            ++fitting;
+        }
+        if (m_widened)
+            continue;
+        m_fitsAll = i < 0 && sum + 2 * Margin <= height;
+        if (m_fitsAll)
+            m_maxTop = 0;
+        else if (fitting == 0)
+            m_maxTop = std::max(lineCount() - 1, 0);
         else
-            cursor.setBlockFormat(blockFormat(line.nickColumn));
-        writeLine(cursor, line);
-        ++m_lineCount;
-    }
-    cursor.endEditBlock();
-    m_pending.clear();
-
-    // The writing cursor stands at the end; setTextCursor also brings it into view.
-    setTextCursor(cursor);
-    // The cursor is in view; the document's bottom margin should be too.
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-}
-
-void ChatView::fitPendingLines()
-{
-    const QFont font = document()->defaultFont();
-    if (font != m_measuredFont) {
-        m_measuredFont = font;
-        m_nickWidths[0].clear();
-        m_nickWidths[1].clear();
-    }
-    const QFontMetricsF plain(font);
-    QFont boldFont = font;
-    boldFont.setWeight(QFont::Bold);
-    const QFontMetricsF bold(boldFont);
-    boldFont.setItalic(true);
-    const QFontMetricsF boldItalic(boldFont);
-
-    QString lastTime;
-    for (const ChatLine& line : m_pending) {
-        if (line.time != lastTime) {
-            lastTime = line.time;
-            const qreal time = plain.horizontalAdvance(line.time) + 2 * CellPadding;
-            if (time > m_columns.time)
-                m_columns.time = widened(time);
-        }
-        if (line.nickColumn) {
-            const qreal nick = nickCellWidth(line, bold, boldItalic);
-            if (nick > m_columns.nick)
-                m_columns.nick = widened(nick);
-        }
-    }
-}
-
-// A channel has few speakers and each says many lines: a nick is shaped for
-// its width once, not on every line.
-qreal ChatView::nickCellWidth(const ChatLine& line, const QFontMetricsF& bold, const QFontMetricsF& boldItalic)
-{
-    QHash<QString, qreal>& widths = m_nickWidths[line.nickItalic ? 1 : 0];
-    const auto found = widths.constFind(line.nick);
-    if (found != widths.cend())
-        return *found;
-    const QString cell = line.nick + QStringLiteral("  ");
-    // Padding on both sides and the rule.
-    const qreal width = (line.nickItalic ? boldItalic : bold).horizontalAdvance(cell) + 2 * CellPadding + 1;
-    if (widths.size() >= MaxMeasuredNicks)
-        widths.clear();
-    widths.insert(line.nick, width);
-    return width;
-}
-
-void ChatView::updateBlockFormats()
-{
-    m_blockFormats[0] = makeBlockFormat(false);
-    m_blockFormats[1] = makeBlockFormat(true);
-}
-
-QTextBlockFormat ChatView::makeBlockFormat(bool nickColumn) const
-{
-    const int textStart = nickColumn ? m_columns.textStart() : m_columns.serverTextStart();
-    // Tab stops count from where the first line begins, after the time's padding.
-    const int origin = m_columns.timeStart();
-    QList<QTextOption::Tab> tabs;
-    if (nickColumn)
-        tabs.append(QTextOption::Tab(m_columns.nickRight() - origin, QTextOption::RightTab));
-    tabs.append(QTextOption::Tab(textStart - origin, QTextOption::LeftTab));
-
-    QTextBlockFormat block;
-    block.setLayoutDirection(Qt::LeftToRight);
-    block.setTabPositions(tabs);
-    block.setLeftMargin(textStart);
-    block.setTextIndent(m_columns.timeStart() - textStart);
-    block.setTopMargin(2 * CellPadding);
-    block.setBottomMargin(0);
-    return block;
-}
-
-const QTextCharFormat& ChatView::nickFormat(const ChatLine& line)
-{
-    for (const NickFormat& n : m_nickFormats) {
-        if (n.italic == line.nickItalic && n.color == line.nickColor)
-            return n.format;
-    }
-    if (m_nickFormats.size() >= MaxNickFormats)
-        m_nickFormats.clear();
-    NickFormat n;
-    n.color = line.nickColor;
-    n.italic = line.nickItalic;
-    n.format.setFontWeight(700);
-    if (line.nickColor.isValid())
-        n.format.setForeground(line.nickColor);
-    n.format.setFontItalic(line.nickItalic);
-    m_nickFormats.push_back(std::move(n));
-    return m_nickFormats.back().format;
-}
-
-// A tab shows no glyph of its own: it joins the cell before it, which keeps
-// the fragments of a line, and the calls that write them, few.
-void ChatView::writeLine(QTextCursor& cursor, const ChatLine& line)
-{
-    cursor.insertText(oneCell(line.time) + u'\t', m_greyFormat);
-    if (line.nickColumn)
-        cursor.insertText(oneCell(line.nick) + QStringLiteral("  \t"), nickFormat(line));
-    insertTextWithLinks(cursor, entryText(line.body), line.grey ? m_greyFormat : m_plainFormat);
-}
-
-void ChatView::reflowStep()
-{
-    if (m_reflowNext < 0)
+            m_maxTop = i + 1;
+        m_bottomLines = std::max(fitting, 1);
         return;
+    }
+}
+
+void ChatView::updateScrollRange()
+{
+    if (!isVisible() || m_adjusting) {
+        m_rangeDirty = true;
+        return;
+    }
+    m_adjusting = true;
     QScrollBar* bar = verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    for (int pass = 0; pass < 3; ++pass) {
+        m_rangeDirty = false;
+        measureBottom();
+        bar->setPageStep(m_bottomLines);
+        bar->setRange(0, m_maxTop);
+        if (m_follow)
+            bar->setValue(m_maxTop);
+        if (!m_rangeDirty)
+            break;
+    }
+    // A range that shrank under the user's place has brought the bottom into view.
+    if (bar->value() == bar->maximum())
+        m_follow = true;
+    m_adjusting = false;
+    m_placedValid = false;
+    viewport()->update();
+}
 
-    const int first = std::max(0, m_reflowNext - ReflowChunk + 1);
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.setPosition(document()->findBlockByNumber(first).position());
-    cursor.setPosition(document()->findBlockByNumber(m_reflowNext).position(), QTextCursor::KeepAnchor);
-    cursor.setBlockFormat(blockFormat(m_nickColumn));
-    cursor.endEditBlock();
+void ChatView::onScrolled(int value)
+{
+    if (!m_adjusting)
+        m_follow = value == verticalScrollBar()->maximum();
+}
 
-    m_reflowNext = first - 1;
-    if (m_reflowNext >= 0)
-        m_reflowTimer->start();
-    if (atEnd)
-        bar->setValue(bar->maximum());
+void ChatView::scrollContentsBy(int, int)
+{
+    m_placedValid = false;
+    viewport()->update();
+}
+
+const std::vector<ChatView::Placed>& ChatView::placed()
+{
+    if (!m_placedValid)
+        placeLines();
+    return m_placed;
+}
+
+// The rows on screen. At the scroll bar's end the newest line ends at the
+// bottom edge; elsewhere the line of the scroll bar's value is at the top.
+void ChatView::placeLines()
+{
+    const qreal height = viewport()->height();
+    const int count = lineCount();
+    const int top = std::clamp(verticalScrollBar()->value(), 0, std::max(count - 1, 0));
+    const bool fromBottom = !m_fitsAll && top >= m_maxTop;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_widened = false;
+        m_placed.clear();
+        if (count == 0)
+            break;
+        if (fromBottom) {
+            qreal bottom = height - Margin;
+            for (int i = count - 1; i >= 0 && bottom > 0; --i) {
+                const qreal h = layoutOf(i).height();
+                bottom -= h;
+                m_placed.push_back({i, bottom});
+            }
+            std::reverse(m_placed.begin(), m_placed.end());
+        } else {
+            qreal y = top == 0 ? Margin : 0;
+            for (int i = top; i < count && y < height; ++i) {
+                m_placed.push_back({i, y});
+                y += layoutOf(i).height();
+            }
+        }
+        if (!m_widened)
+            break;
+    }
+    m_placedValid = true;
+}
+
+// Keeps the layouts of the rows on screen and of the bottom lines; the rest go.
+void ChatView::pruneLayouts()
+{
+    const size_t keep = 2 * (m_placed.size() + size_t(m_bottomLines)) + 32;
+    if (m_layouts.size() <= keep)
+        return;
+    const int firstShown = m_placed.empty() ? INT_MAX : m_placed.front().line;
+    const int lastShown = m_placed.empty() ? -1 : m_placed.back().line;
+    const int bottom = m_maxTop - 1;
+    for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+        const bool shown = it->first >= firstShown && it->first <= lastShown;
+        if (shown || it->first >= bottom)
+            ++it;
+        else
+            it = m_layouts.erase(it);
+    }
 }
 
 void ChatView::paintEvent(QPaintEvent* event)
 {
-    QTextBrowser::paintEvent(event);
-    if (!m_nickColumn || m_lineCount == 0)
-        return;
-
-    // The nick column's right rule, drawn beside each visible line where
-    // that line's own columns put it.
-    const QTextDocument* doc = document();
-    QAbstractTextDocumentLayout* layout = doc->documentLayout();
-    const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const QRect area = event->rect();
-    const int first = layout->hitTest(QPointF(0, area.top() + offset.y()), Qt::FuzzyHit);
     QPainter painter(viewport());
-    painter.setPen(QPen(Grey, 1));
-    for (QTextBlock block = doc->findBlock(std::max(first, 0)); block.isValid(); block = block.next()) {
-        const QRectF r = layout->blockBoundingRect(block).translated(-offset);
-        if (r.top() > area.bottom())
-            break;
-        const QTextBlockFormat format = block.blockFormat();
-        if (format.tabPositions().size() < 2)
+    const QRect area = event->rect();
+    const QColor text = palette().color(QPalette::Text);
+    const Position from = selectionStart();
+    const Position to = selectionEnd();
+    const bool selected = hasSelection();
+    const std::vector<Placed> rows = placed();
+    for (const Placed& row : rows) {
+        const ChatLineLayout& layout = layoutOf(row.line);
+        if (row.top > area.bottom() || row.top + layout.height() < area.top())
             continue;
-        // The block's own rectangle leaves out the padding, which the rule spans.
-        const int x = int(r.left() + format.leftMargin()) - 1 - CellPadding;
-        const int top = int(r.top()) - CellPadding;
-        const int bottom = int(std::ceil(r.bottom())) + CellPadding - 1;
-        painter.drawLine(x, top, x, bottom);
+        int start = 0;
+        int end = 0;
+        if (selected && row.line >= from.line && row.line <= to.line) {
+            start = row.line == from.line ? from.offset : 0;
+            end = row.line == to.line ? to.offset : INT_MAX;
+        }
+        painter.setPen(text);
+        layout.draw(&painter, QPointF(0, row.top), start, end, palette());
+        if (m_nickColumn) {
+            // The nick cell's right border spans the row, paddings included.
+            const int x = int(m_layoutCells.ruleX);
+            painter.setPen(QPen(Grey, 1));
+            painter.drawLine(x, int(row.top), x, int(row.top + layout.height()) - 1);
+        }
     }
+    pruneLayouts();
+}
+
+void ChatView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    m_placedValid = false;
+    updateScrollRange();
+}
+
+void ChatView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    updateScrollRange();
+}
+
+// A hidden view keeps its lines and nothing laid out.
+void ChatView::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    dropLayouts();
+    m_placed.clear();
+}
+
+void ChatView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // The columns start again from their widths and widen for what the new font needs.
+        ++m_fontGeneration;
+        m_columns = Columns();
+        dropLayouts();
+        if (lineCount() > 0)
+            fitLine(lineCount() - 1);
+        updateScrollRange();
+    }
+}
+
+bool ChatView::event(QEvent* event)
+{
+    // The view's own keys come before the window's shortcuts while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll
+            || key == QKeySequence::MoveToStartOfDocument || key == QKeySequence::MoveToEndOfDocument) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void ChatView::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else if (event == QKeySequence::MoveToStartOfDocument)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    else if (event == QKeySequence::MoveToEndOfDocument)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    else
+        return QAbstractScrollArea::keyPressEvent(event); // pages and lines
+    event->accept();
+}
+
+const ChatLink* ChatView::linkAt(const QPoint& point)
+{
+    for (const Placed& row : placed()) {
+        const ChatLineLayout& layout = layoutOf(row.line);
+        if (point.y() >= row.top && point.y() < row.top + layout.height())
+            return layout.linkAt(QPointF(point) - QPointF(0, row.top));
+    }
+    return nullptr;
+}
+
+ChatView::Position ChatView::positionAt(const QPoint& point)
+{
+    const std::vector<Placed>& rows = placed();
+    if (rows.empty())
+        return {};
+    if (point.y() < rows.front().top)
+        return {rows.front().line, 0};
+    for (const Placed& row : rows) {
+        const ChatLineLayout& layout = layoutOf(row.line);
+        if (point.y() < row.top + layout.height())
+            return {row.line, layout.offsetAt(QPointF(point) - QPointF(0, row.top))};
+    }
+    return {rows.back().line, layoutOf(rows.back().line).length()};
+}
+
+QRect ChatView::characterRect(const Position& position)
+{
+    for (const Placed& row : placed()) {
+        if (row.line == position.line)
+            return layoutOf(row.line).characterRect(position.offset).translated(0, row.top).toAlignedRect();
+    }
+    return QRect();
+}
+
+void ChatView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const ChatLink* link = linkAt(event->position().toPoint());
+    m_pressedLink = link ? link->href : QString();
+    const Position at = positionAt(event->position().toPoint());
+    if (event->modifiers() & Qt::ShiftModifier)
+        setSelection(m_anchor, at);
+    else
+        setSelection(at, at);
+    m_selecting = true;
+    m_dragPoint = event->position().toPoint();
+    event->accept();
+}
+
+void ChatView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        m_dragPoint = point;
+        extendSelection(point);
+        if (point.y() < 0 || point.y() >= viewport()->height()) {
+            if (!m_autoScroll.isActive())
+                m_autoScroll.start(AutoScrollMs, this);
+        } else {
+            m_autoScroll.stop();
+        }
+        event->accept();
+        return;
+    }
+    viewport()->setCursor(linkAt(point) ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ChatView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_selecting)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    m_selecting = false;
+    m_autoScroll.stop();
+    const QString pressed = std::exchange(m_pressedLink, QString());
+    if (!hasSelection() && !pressed.isEmpty()) {
+        // A click, not a drag, that begins and ends on the same link.
+        const ChatLink* link = linkAt(event->position().toPoint());
+        if (link && link->href == pressed)
+            emit anchorClicked(QUrl(link->href));
+    } else if (hasSelection()) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection())
+            clipboard->setText(selectedText(), QClipboard::Selection);
+    }
+    event->accept();
+}
+
+void ChatView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const Position at = positionAt(event->position().toPoint());
+    const QString text = plainLine(at.line);
+    const int pos = std::clamp(at.offset, 0, int(text.size()));
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(pos);
+    const bool atStart = words.isAtBoundary() && (words.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+    const int start = atStart ? pos : std::max(int(words.toPreviousBoundary()), 0);
+    words.setPosition(pos);
+    const int end = int(words.toNextBoundary());
+    setSelection({at.line, start}, {at.line, end < 0 ? int(text.size()) : end});
+    event->accept();
+}
+
+void ChatView::extendSelection(const QPoint& point)
+{
+    setSelection(m_anchor, positionAt(point));
+}
+
+void ChatView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_autoScroll.timerId())
+        return QAbstractScrollArea::timerEvent(event);
+    autoScroll();
+}
+
+void ChatView::autoScroll()
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (m_dragPoint.y() < 0)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (m_dragPoint.y() >= viewport()->height())
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    extendSelection(m_dragPoint);
+}
+
+void ChatView::setSelection(const Position& anchor, const Position& cursor)
+{
+    const int last = std::max(lineCount() - 1, 0);
+    const auto clamped = [last](Position p) {
+        p.line = std::clamp(p.line, 0, last);
+        p.offset = std::max(p.offset, 0);
+        return p;
+    };
+    const Position a = clamped(anchor);
+    const Position c = clamped(cursor);
+    if (a == m_anchor && c == m_cursor)
+        return;
+    const bool repaint = hasSelection() || a != c;
+    m_anchor = a;
+    m_cursor = c;
+    if (repaint)
+        viewport()->update();
+    emit selectionChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent changed(this, int(textOffset(selectionStart())),
+                                              int(textOffset(selectionEnd())));
+        changed.setCursorPosition(int(textOffset(m_cursor)));
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString ChatView::selectedText() const
+{
+    if (!hasSelection())
+        return QString();
+    const Position from = selectionStart();
+    const Position to = selectionEnd();
+    QStringList lines;
+    for (int i = from.line; i <= to.line; ++i) {
+        const QString text = plainLine(i);
+        const int start = i == from.line ? std::min(from.offset, int(text.size())) : 0;
+        const int end = i == to.line ? std::min(to.offset, int(text.size())) : int(text.size());
+        lines << text.mid(start, std::max(end - start, 0));
+    }
+    return lines.join(u'\n');
+}
+
+void ChatView::selectAll()
+{
+    if (lineCount() == 0)
+        return;
+    setSelection({0, 0}, {lineCount() - 1, plainLength(lineCount() - 1)});
+}
+
+void ChatView::clearSelection()
+{
+    setSelection(m_cursor, m_cursor);
+}
+
+void ChatView::copy() const
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+bool ChatView::isAtBottom() const
+{
+    return m_follow;
+}
+
+void ChatView::scrollToBottom()
+{
+    m_follow = true;
+    updateScrollRange();
+}
+
+void ChatView::ensureLineVisible(int index)
+{
+    if (index < 0 || index >= lineCount())
+        return;
+    for (const Placed& row : placed()) {
+        if (row.line == index && row.top >= 0 && row.top + layoutOf(index).height() <= viewport()->height())
+            return;
+    }
+    verticalScrollBar()->setValue(std::min(index, m_maxTop));
+}
+
+std::vector<int> ChatView::visibleLines()
+{
+    std::vector<int> lines;
+    for (const Placed& row : placed())
+        lines.push_back(row.line);
+    return lines;
+}
+
+ChatView::Geometry ChatView::geometry(int index)
+{
+    Geometry g;
+    qreal top = 0;
+    for (const Placed& row : placed()) {
+        if (row.line == index)
+            g.rowTop = top = row.top;
+    }
+    const ChatLineLayout& layout = layoutOf(index);
+    const QPointF origin(0, top);
+    g.rowHeight = layout.height();
+    g.time = origin + layout.cursorPosition(ChatLineLayout::Time, 0);
+    g.text = origin + layout.cursorPosition(ChatLineLayout::Body, 0);
+    if (m_nickColumn) {
+        g.nickEnd = origin + layout.cursorPosition(ChatLineLayout::Nick, int(layout.shownText(ChatLineLayout::Nick).size()));
+        g.ruleX = m_layoutCells.ruleX;
+    }
+    g.textLines = layout.lineCount(ChatLineLayout::Body);
+    return g;
+}
+
+QPointF ChatView::cellPosition(int index, ChatLineLayout::Cell cell, int pos)
+{
+    return layoutOf(index).cursorPosition(cell, pos);
+}
+
+QList<QTextLayout::FormatRange> ChatView::drawnFormats(int index, ChatLineLayout::Cell cell)
+{
+    return layoutOf(index).formats(cell);
+}
+
+QString ChatView::drawnText(int index, ChatLineLayout::Cell cell)
+{
+    return layoutOf(index).shownText(cell);
+}
+
+void ChatView::ensureOffsets(int lines)
+{
+    lines = std::min(lines, lineCount());
+    if (m_lineOffsets.empty())
+        m_lineOffsets.push_back(0);
+    while (int(m_lineOffsets.size()) <= lines) {
+        const int i = int(m_lineOffsets.size()) - 1;
+        m_lineOffsets.push_back(m_lineOffsets.back() + plainLength(i) + 1);
+    }
+}
+
+qint64 ChatView::textLength()
+{
+    if (lineCount() == 0)
+        return 0;
+    ensureOffsets(lineCount());
+    return m_lineOffsets[size_t(lineCount())] - 1;
+}
+
+qint64 ChatView::textOffset(const Position& position)
+{
+    if (lineCount() == 0)
+        return 0;
+    const int line = std::clamp(position.line, 0, lineCount() - 1);
+    ensureOffsets(line + 1);
+    const qint64 length = m_lineOffsets[size_t(line) + 1] - m_lineOffsets[size_t(line)] - 1;
+    return m_lineOffsets[size_t(line)] + std::clamp<qint64>(position.offset, 0, length);
+}
+
+ChatView::Position ChatView::positionAtOffset(qint64 offset)
+{
+    if (lineCount() == 0)
+        return {};
+    ensureOffsets(lineCount());
+    const auto after = std::upper_bound(m_lineOffsets.cbegin(), m_lineOffsets.cbegin() + lineCount(), offset);
+    const int line = std::max(int(after - m_lineOffsets.cbegin()) - 1, 0);
+    const qint64 length = m_lineOffsets[size_t(line) + 1] - m_lineOffsets[size_t(line)] - 1;
+    return {line, int(std::clamp<qint64>(offset - m_lineOffsets[size_t(line)], 0, length))};
+}
+
+void ChatView::notifyInserted(int first)
+{
+    if (!QAccessible::isActive())
+        return;
+    QStringList lines;
+    for (int i = first; i < lineCount(); ++i)
+        lines << plainLine(i);
+    const QString text = (first > 0 ? QStringLiteral("\n") : QString()) + lines.join(u'\n');
+    const qint64 at = first > 0 ? textOffset({first - 1, INT_MAX}) : 0;
+    QAccessibleTextInsertEvent inserted(this, int(at), text);
+    QAccessible::updateAccessibility(&inserted);
 }

@@ -1,44 +1,44 @@
 #pragma once
 
 #include "ChatFormat.h"
+#include "ChatLineLayout.h"
+#include "ChatLineStore.h"
 
-#include <QFont>
-#include <QHash>
-#include <QTextBrowser>
-#include <QTextFormat>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
-class QFontMetricsF;
-class QPaintEvent;
-class QTimer;
+class QUrl;
 
-// The chat view of one tab. Each line is one plain text block: the time, a
-// right tab stop that ends the nick column, and a left tab stop where the
-// text begins; a hanging indent wraps the text under itself. A block costs
-// the same to append at line 100,000 as at line 10, where a growing table
-// re-lays-out every row it holds. Lines sit 2 px of padding above and below
-// their text, as table rows would: adjacent block margins collapse, so a
-// block carries both paddings above it and the document's edge the rest.
+// The chat view of one tab: its lines in a store of their own, and only the
+// lines on screen laid out and drawn, in columns placed as the cells of a
+// table row with cell padding 2: the time, the nick right-aligned before a
+// grey rule, and the text, which wraps under itself. A stored line costs its
+// text and a few bytes, and appending one costs the same at line 1,000,000
+// as at line 10: nothing that is off screen is shaped or measured again.
 //
-// Lines that arrive within one pass of the event loop (one socket read, a
-// NAMES burst) are written in one edit block, laid out together, and the view
-// scrolls to the newest line once for them all.
+// The scroll bar counts lines: its value is the line at the top, and at its
+// maximum the newest line sits at the bottom. While the view is at the bottom
+// new lines keep it there; while the user reads older lines it stays put.
 //
-// The view never navigates: links only raise anchorClicked.
-class ChatView : public QTextBrowser
+// A hidden view lays out nothing; it catches up when it is shown.
+class ChatView : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
     // The columns, in pixels from the left edge of the text. Like the cells
-    // of a table they widen for a time or a nick that does not fit. The new
-    // lines take the wider columns at once; the lines already shown follow in
-    // small steps from the newest back, between other events, so a long
-    // history is never laid out again in one go.
+    // of a table they widen, for every line at once, for a time or a nick
+    // that does not fit.
     static constexpr int TimeColumnWidth = 85;
     static constexpr int NickColumnWidth = 120;
     static constexpr int CellPadding = 2;
+    // Around all the lines, as a text document's margin.
+    static constexpr int Margin = 4;
 
     // As a table with cell padding 2 and a 1 px rule on the nick cell's
     // right edge would place them, from the left edge of the text area.
@@ -55,56 +55,168 @@ public:
         bool operator!=(const Columns& o) const { return !(*this == o); }
     };
 
+    // A place in the text: a line and an offset in its plain form (see ChatLineLayout).
+    struct Position
+    {
+        int line = 0;
+        int offset = 0;
+        bool operator==(const Position& o) const { return line == o.line && offset == o.offset; }
+        bool operator!=(const Position& o) const { return !(*this == o); }
+        bool operator<(const Position& o) const
+        {
+            return line < o.line || (line == o.line && offset < o.offset);
+        }
+    };
+
     explicit ChatView(QWidget* parent = nullptr);
+    ~ChatView() override;
 
     // Off on "Server": no nick column and no rule.
     void setNickColumn(bool shown);
     bool hasNickColumn() const { return m_nickColumn; }
 
-    // Queued; written when the event loop next runs, or by flushPendingLines().
-    void appendLine(ChatLine line);
+    // Stored at once; the scroll bar and the screen follow when the event
+    // loop next runs, or at flushPendingLines(), once for a whole burst.
+    void appendLine(const ChatLine& line);
     void flushPendingLines();
+    int pendingLineCount() const { return m_pending; }
 
-    int lineCount() const { return m_lineCount; }
+    int lineCount() const { return m_store.size(); }
+    // A line as stored: the parts appendLine was given.
+    ChatLine line(int index) const;
+    QList<ChatLink> links(int index) const { return m_store.links(index); }
+    // "time nick text", as copied.
+    QString plainLine(int index) const;
     Columns columns() const { return m_columns; }
-    // True while lines written before the last widening still use the old columns.
-    bool isReflowing() const { return m_reflowNext >= 0; }
-    int pendingLineCount() const { return int(m_pending.size()); }
+
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    Position selectionStart() const { return std::min(m_anchor, m_cursor); }
+    Position selectionEnd() const { return std::max(m_anchor, m_cursor); }
+    void setSelection(const Position& anchor, const Position& cursor);
+    // The selected lines in their plain form, one a line.
+    QString selectedText() const;
+    void selectAll();
+    void clearSelection();
+    void copy() const;
+
+    bool isAtBottom() const;
+    void scrollToBottom();
+    // Brings a line on screen, at the top unless it is on screen already.
+    void ensureLineVisible(int index);
+    // The lines drawn now, top to bottom, and how many are laid out at all.
+    std::vector<int> visibleLines();
+    int laidOutLineCount() const { return int(m_layouts.size()); }
+
+    // In viewport coordinates; hit testing and the text's geometry.
+    Position positionAt(const QPoint& point);
+    QRect characterRect(const Position& position);
+
+    // The whole text as screen readers see it: the plain lines joined by line
+    // breaks. The offsets are counted only once something asks for them.
+    qint64 textLength();
+    qint64 textOffset(const Position& position);
+    Position positionAtOffset(qint64 offset);
+
+    // Where a line's cells are drawn, in viewport coordinates while it is on
+    // screen; a line off screen is laid out for the current width and placed
+    // at the top. For tests of the columns.
+    struct Geometry
+    {
+        QPointF time;      // the time's first character
+        QPointF nickEnd;   // the end of the nick cell's text, its two spaces included
+        QPointF text;      // the text cell's first character (the view's space before the text)
+        qreal ruleX = -1;  // the rule's pixel column, or -1 without a nick column
+        qreal rowTop = -1; // -1: the line is not on screen
+        qreal rowHeight = 0;
+        int textLines = 0; // lines the text wraps to
+    };
+    Geometry geometry(int index);
+    // A position in a cell as drawn, from the row's top left.
+    QPointF cellPosition(int index, ChatLineLayout::Cell cell, int pos);
+    QList<QTextLayout::FormatRange> drawnFormats(int index, ChatLineLayout::Cell cell);
+    QString drawnText(int index, ChatLineLayout::Cell cell);
+
+signals:
+    // A click on a link; the view itself never follows one.
+    void anchorClicked(const QUrl& link);
+    void selectionChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
-    // One entry per look: a format handed to the document again is found by
-    // its cached hash, where a new one is hashed and compared line by line.
-    struct NickFormat
+    struct Placed
     {
-        QColor color;
-        bool italic = false;
-        QTextCharFormat format;
+        int line = 0;
+        qreal top = 0;
     };
 
-    void fitPendingLines();
-    qreal nickCellWidth(const ChatLine& line, const QFontMetricsF& bold, const QFontMetricsF& boldItalic);
-    void updateBlockFormats();
-    QTextBlockFormat makeBlockFormat(bool nickColumn) const;
-    const QTextBlockFormat& blockFormat(bool nickColumn) const { return m_blockFormats[nickColumn ? 1 : 0]; }
-    const QTextCharFormat& nickFormat(const ChatLine& line);
-    void writeLine(QTextCursor& cursor, const ChatLine& line);
-    void reflowStep();
+    ChatCells cells() const;
+    ChatLineLayout& layoutOf(int index);
+    void dropLayouts();
+    bool fitLine(int index);
+    qreal nickCellWidth(int nickId);
+    void updateScrollRange();
+    void measureBottom();
+    void ensureOffsets(int lines);
+    int plainLength(int index) const;
+    const std::vector<Placed>& placed();
+    void placeLines();
+    void pruneLayouts();
+    void onScrolled(int value);
+    void extendSelection(const QPoint& point);
+    void autoScroll();
+    void notifyInserted(int first);
+    const ChatLink* linkAt(const QPoint& point);
 
-    std::vector<ChatLine> m_pending;
+    ChatLineStore m_store;
     Columns m_columns;
-    QTextBlockFormat m_blockFormats[2]; // without and with the nick column, for m_columns
-    QTextCharFormat m_plainFormat;
-    QTextCharFormat m_greyFormat;
-    std::vector<NickFormat> m_nickFormats;
-    // Nick cells already measured in m_measuredFont, bold and bold italic.
-    QFont m_measuredFont;
-    QHash<QString, qreal> m_nickWidths[2];
-    int m_lineCount = 0;
-    int m_reflowNext = -1; // the newest block still on old columns, or -1
-    QTimer* m_reflowTimer = nullptr;
     bool m_nickColumn = true;
+
+    // Laid-out lines: those on screen and those at the bottom, for m_layoutCells.
+    std::unordered_map<int, std::unique_ptr<ChatLineLayout>> m_layouts;
+    ChatCells m_layoutCells;
+    std::vector<Placed> m_placed;
+    bool m_placedValid = false;
+    // The bottom: the top line when the newest line ends at the bottom
+    // edge, and whether every line fits without scrolling.
+    int m_maxTop = 0;
+    bool m_fitsAll = true;
+    int m_bottomLines = 1; // lines that fit at the bottom: the page step
+    bool m_follow = true;
+    bool m_adjusting = false;
+    bool m_rangeDirty = false;
+    bool m_widened = false;
+
+    // Column widths already measured, for the font of m_fontGeneration.
+    std::vector<float> m_nickWidths;
+    std::vector<int> m_nickGenerations;
+    int m_fontGeneration = 0;
+    int m_timeGeneration = -1;
+    int m_measuredRun = -1;
+
+    // Where each line starts in the whole text; empty until asked for.
+    std::vector<qint64> m_lineOffsets;
+
+    int m_pending = 0;
     bool m_flushQueued = false;
+
+    Position m_anchor;
+    Position m_cursor;
+    bool m_selecting = false;
+    QString m_pressedLink;
+    QPoint m_dragPoint;
+    QBasicTimer m_autoScroll;
 };

@@ -106,7 +106,7 @@ QWidget* MainWindow::createChannelTab(const QString& /*name*/, bool isChannel)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     const auto suppressChatContextMenu = [](const QPoint&) {};
     connect(view, &QWidget::customContextMenuRequested, this, suppressChatContextMenu);
-    connect(view, &QTextBrowser::anchorClicked, this, &MainWindow::openChatLink);
+    connect(view, &ChatView::anchorClicked, this, &MainWindow::openChatLink);
     layout->addWidget(view, 1);
     return page;
 }

@@ -183,8 +183,8 @@ void TestChat::noticesReachTheirTabs()
     m_peer->sendRaw(u"NOTICE #e2e :a channel notice"_s);
     QTRY_VERIFY_WITH_TIMEOUT(shows(Channel, u"a channel notice"_s), Patience);
     // The sender is named as a notice's sender, in the nick column.
-    const QString channelLine = A::view(*m_window, Channel)->document()->lastBlock().text();
-    QVERIFY2(channelLine.contains(u"-peer-"_s), qPrintable(channelLine));
+    ChatView* channel = A::view(*m_window, Channel);
+    QCOMPARE(channel->line(channel->lineCount() - 1).nick, u"-peer-"_s);
 }
 
 void TestChat::topicChangeIsShown()

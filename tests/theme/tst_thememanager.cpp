@@ -142,7 +142,7 @@ void TestThemeManager::declarations_data()
     row("global", "light", "QStatusBar", "border-top", "1px solid #D1D1D6");
     row("global", "glass", "QMainWindow", "background-color", "#F5F5F7");
     row("global", "dark", "QMainWindow", "background-color", "#2E2E2E");
-    row("global", "dark", "QTextBrowser", "background-color", "#1E1E1E");
+    row("global", "dark", "ChatView", "background-color", "#1E1E1E");
     row("global", "dark", "QLineEdit", "background-color", "#3E3E3E");
     row("global", "dark", "QLineEdit", "border", "1px solid #555555");
     row("global", "dark", "QHeaderView::section", "background-color", "#3E3E3E");

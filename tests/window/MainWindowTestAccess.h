@@ -18,7 +18,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <memory>
@@ -116,10 +115,8 @@ struct MainWindowTestAccess
         if (!chat)
             return texts;
         chat->flushPendingLines();
-        for (QTextBlock b = chat->document()->firstBlock(); b.isValid(); b = b.next()) {
-            if (!b.text().isEmpty())
-                texts << b.text().section(u'\t', -1);
-        }
+        for (int i = 0; i < chat->lineCount(); ++i)
+            texts << chat->line(i).body;
         return texts;
     }
     // The member list's rows as it shows them, top to bottom.
@@ -171,19 +168,13 @@ struct MainWindowTestAccess
         if (!chat)
             return shown;
         chat->flushPendingLines();
-        for (QTextBlock b = chat->document()->firstBlock(); b.isValid(); b = b.next()) {
-            const QStringList cells = b.text().split(u'\t');
-            if (cells.size() < 2)
-                continue;
-            const QString text = cells.constLast().trimmed();
-            const QString nick = cells.size() > 2 ? cells.at(1).trimmed() : QString();
-            QTextCharFormat body;
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                body = it.fragment().charFormat();
-            const bool grey = body.foreground().color() == QColor(136, 136, 136);
+        for (int i = 0; i < chat->lineCount(); ++i) {
+            const ChatLine line = chat->line(i);
+            const QString text = line.body.trimmed();
+            const QString nick = line.nick.trimmed();
             if (nick.isEmpty())
                 shown << text;
-            else if (grey)
+            else if (line.grey)
                 shown << QStringLiteral("* %1 %2").arg(nick, text);
             else
                 shown << QStringLiteral("<%1> %2").arg(nick, text);

@@ -1,24 +1,31 @@
 // The message view: how a line is drawn, links, mentions and the attention
-// a line calls for, first without a window, then through appendMessageToTab.
+// a line calls for, first without a window, then through appendMessageToTab;
+// then the view itself: its store, scrolling, selection, copying, the
+// pointer over links, the dark theme and what screen readers get.
 
 #include "ChatFormat.h"
+#include "ChatLineStore.h"
 #include "WindowFixture.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QAbstractTextDocumentLayout>
-#include <QTextTable>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
 using A = MainWindowTestAccess;
+using Cell = ChatLineLayout::Cell;
 
 namespace {
 
@@ -32,18 +39,14 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-struct Fragment
+// The format a line's `cell` is drawn with at `pos`.
+QTextCharFormat drawnFormat(ChatView* view, int line, Cell cell, int pos)
 {
-    QString text;
-    QTextCharFormat format;
-};
-
-QList<Fragment> fragmentsOf(const QTextBlock& block)
-{
-    QList<Fragment> out;
-    for (auto it = block.begin(); !it.atEnd(); ++it)
-        out << Fragment{it.fragment().text(), it.fragment().charFormat()};
-    return out;
+    for (const QTextLayout::FormatRange& r : view->drawnFormats(line, cell)) {
+        if (pos >= r.start && pos < r.start + r.length)
+            return r.format;
+    }
+    return QTextCharFormat();
 }
 
 // The format of the fragment that holds the block position `pos`.
@@ -58,15 +61,19 @@ QTextCharFormat formatAt(const QTextBlock& block, int pos)
     return QTextCharFormat();
 }
 
-// A block's columns: time, nick cell (when there is one), text.
-QStringList columns(const QTextBlock& block)
+// A line's cells as drawn: time, nick cell (when there is one), text.
+QStringList cellsOf(ChatView* view, int line)
 {
-    return block.text().split(u'\t');
+    QStringList cells{view->drawnText(line, ChatLineLayout::Time)};
+    if (view->hasNickColumn())
+        cells << view->drawnText(line, ChatLineLayout::Nick);
+    cells << view->line(line).body;
+    return cells;
 }
 
 const QColor Grey(136, 136, 136);
 
-// Where a line's parts sit in a view, in document coordinates.
+// Where a line's parts sit in a view, in pixels from its top left.
 struct LineGeometry
 {
     qreal top = 0;
@@ -94,7 +101,8 @@ qreal xAt(QAbstractTextDocumentLayout* layout, const QTextBlock& block, int pos)
 
 // The same two lines as rows of a table with cell padding 2, no border or
 // spacing, columns of 85, 120 and the rest, and a 1 px rule on the right of
-// the nick cell: the look the chat view's plain blocks imitate.
+// the nick cell, in a text document as wide as the view: the look the chat
+// view's rows imitate.
 QList<LineGeometry> tableGeometry(const QFont& font, qreal width, bool nickColumn, const QString& time,
                                   const QString& nick, const QString& text)
 {
@@ -150,6 +158,50 @@ QList<LineGeometry> tableGeometry(const QFont& font, qreal width, bool nickColum
     return rows;
 }
 
+// A press, moves and a release of the left button, as a drag with the mouse.
+void drag(QWidget* widget, const QList<QPoint>& points)
+{
+    const auto send = [widget](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, points.constFirst(), Qt::LeftButton);
+    for (const QPoint& p : points.mid(1))
+        send(QEvent::MouseMove, p, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, points.constLast(), Qt::NoButton);
+}
+
+void hover(QWidget* widget, const QPoint& at)
+{
+    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void wheel(QWidget* widget, int notches)
+{
+    const QPoint at = widget->rect().center();
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+// "word0 word1 …": a text that wraps.
+QString manyWords(int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words << u"word%1"_s.arg(i);
+    return words.join(u' ');
+}
+
+// A point just inside the character at `offset` of a line's plain form,
+// nearer its left edge than its right.
+QPoint pointAt(ChatView* view, int line, int offset)
+{
+    const QRect r = view->characterRect({line, offset});
+    return QPoint(r.left() + 1, r.center().y());
+}
+
 } // namespace
 
 class TestMessageView : public QObject, protected WindowFixture
@@ -175,6 +227,9 @@ private slots:
     void openableLinks_data();
     void openableLinks();
     void markupStaysText();
+    void storeKeepsWhatItIsGiven_data();
+    void storeKeepsWhatItIsGiven();
+    void storeSharesTimesAndNicks();
 
     // Through the window.
     void firstLineInFirstEntry();
@@ -182,6 +237,7 @@ private slots:
     void columnsWidenForWhatDoesNotFit();
     void linesSitWhereTableRowsWould_data();
     void linesSitWhereTableRowsWould();
+    void textWrapsUnderItsColumn();
     void nickCellLook();
     void ownLinesWhileAway();
     void ownLineByCaseOrPendingNick();
@@ -197,14 +253,26 @@ private slots:
     void linkClickOpensOnlyWebAndMail_data();
     void linkClickOpensOnlyWebAndMail();
     void clickingALinkInTheView();
+    void pointerOverALink();
     void burstIsLaidOutOnce();
+    void hiddenViewLaysOutNothing();
+    void followsTheBottomAndStaysPutWhileReading();
+    void pageKeysAndTheWheel();
+    void resizeWrapsAgain();
+    void fontChangeMeasuresAgain();
+    void selectingWithTheMouseAndCopying();
+    void draggingPastTheEdgeScrolls();
+    void selectAllByKey();
+    void darkThemeColours_data();
+    void darkThemeColours();
+    void screenReadersGetTheText();
     void tabWithoutViewDropsTheLine();
 
 private:
     ChatView* flushed(const QString& tab);
+    ChatView* shownView(const QString& tab, int lines);
     bool highlighted(const QString& tab);
     QString statusMessage() const { return m_window->statusBar()->currentMessage(); }
-
 };
 
 void TestMessageView::init()
@@ -222,6 +290,21 @@ ChatView* TestMessageView::flushed(const QString& tab)
     ChatView* view = A::view(*m_window, tab);
     if (view)
         view->flushPendingLines();
+    return view;
+}
+
+// The window on screen, `lines` lines "line N" from alternating senders in
+// the current tab `tab`, each at the time "T", and everything painted.
+ChatView* TestMessageView::shownView(const QString& tab, int lines)
+{
+    m_window->timestampFormat = u"'T'"_s;
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        return nullptr;
+    for (int i = 0; i < lines; ++i)
+        m_window->appendMessageToTab(tab, u"line %1"_s.arg(i), i % 2 ? u"bob"_s : u"alice"_s, false);
+    ChatView* view = flushed(tab);
+    QCoreApplication::processEvents();
     return view;
 }
 
@@ -423,33 +506,120 @@ void TestMessageView::markupStaysText()
 #endif
 }
 
+void TestMessageView::storeKeepsWhatItIsGiven_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("grey");
+    QTest::newRow("plain") << u"[12:00:00]"_s << u"alice"_s << nickColor(u"alice"_s) << false << u" hello"_s
+                           << false;
+    QTest::newRow("status line") << u"[12:00:01]"_s << QString() << QColor() << false << u" *** x"_s << false;
+    QTest::newRow("away") << u"[12:00:01]"_s << u"me"_s << QColor(0xAA, 0xAA, 0xAA) << true
+                          << u"[Away: lunch] hi"_s << true;
+    QTest::newRow("every script and emoji") << u"12時"_s << u"Дмитрий"_s << nickColor(u"Дмитрий"_s) << false
+                                            << u" γεια 😀 ❤️ e\u0301 \u200F"_s << false;
+    QTest::newRow("breaks and markup kept") << u"t"_s << u"<b>"_s << nickColor(u"<b>"_s) << false
+                                            << u" one\ntwo\u2029<i>&amp;</i>\t"_s << true;
+    QTest::newRow("empty text") << u"t"_s << u"x"_s << nickColor(u"x"_s) << false << QString() << false;
+}
+
+void TestMessageView::storeKeepsWhatItIsGiven()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, nick);
+    QFETCH(QColor, colour);
+    QFETCH(bool, italic);
+    QFETCH(QString, body);
+    QFETCH(bool, grey);
+    ChatLine line;
+    line.time = time;
+    line.nick = nick;
+    line.nickColor = colour;
+    line.nickItalic = italic;
+    line.body = body;
+    line.grey = grey;
+
+    ChatLineStore store;
+    ChatLine other = line;
+    other.body = u"before"_s;
+    store.append(other);
+    QCOMPARE(store.append(line), 1);
+    store.append(other);
+
+    const ChatLine back = store.line(1);
+    QCOMPARE(back.time, time);
+    QCOMPARE(back.nick, nick);
+    QCOMPARE(back.nickColor, colour);
+    QCOMPARE(back.nickItalic, italic);
+    QCOMPARE(back.body, body);
+    QCOMPARE(back.grey, grey);
+    QCOMPARE(store.line(2).body, u"before"_s);
+    QCOMPARE(store.size(), 3);
+}
+
+void TestMessageView::storeSharesTimesAndNicks()
+{
+    ChatLineStore store;
+    const auto add = [&store](const QString& time, const QString& nick, const QString& body) {
+        ChatLine line;
+        line.time = time;
+        line.nick = nick;
+        line.nickColor = nickColor(nick);
+        line.body = body;
+        return store.append(line);
+    };
+    // More lines than one page of the store holds, over a few seconds and speakers.
+    for (int i = 0; i < 5000; ++i)
+        add(u"[12:00:%1]"_s.arg(i / 1000), i % 3 ? u"bob"_s : u"carol"_s, u"line %1"_s.arg(i));
+    QCOMPARE(store.size(), 5000);
+    QCOMPARE(store.nickCount(), 2);
+    QCOMPARE(store.timeRun(0), 0);
+    QCOMPARE(store.timeRun(999), 0);
+    QCOMPARE(store.timeRun(1000), 1);
+    QCOMPARE(store.timeRun(4999), 4);
+    QCOMPARE(store.time(4321), u"[12:00:4]"_s);
+    QCOMPARE(store.body(4321), u"line 4321"_s);
+    QCOMPARE(store.nick(store.nickId(4321)).text, u"bob"_s);
+    QCOMPARE(store.nick(store.nickId(4323)).text, u"carol"_s);
+
+    // A line's links are found once, when it is stored.
+    const int linked = add(u"[12:00:5]"_s, u"bob"_s, u" a@b.cd then https://e.fg/x"_s);
+    QCOMPARE(store.links(linked).size(), 2);
+    QCOMPARE(store.links(linked).at(0).href, u"mailto:a@b.cd"_s);
+    QCOMPARE(store.links(linked).at(1).href, u"https://e.fg/x"_s);
+    QCOMPARE(store.links(linked).at(1).start, 13);
+    QVERIFY(store.links(linked - 1).isEmpty());
+    QCOMPARE(store.timeRun(linked), 5);
+}
+
 void TestMessageView::firstLineInFirstEntry()
 {
     m_window->appendMessageToTab(u"#a"_s, u"first"_s, u"alice"_s, false);
     ChatView* view = flushed(u"#a"_s);
     QVERIFY(view);
-    QCOMPARE(view->document()->blockCount(), 1);
-    QVERIFY(view->document()->firstBlock().text().endsWith(u" first"_s));
+    QCOMPARE(view->lineCount(), 1);
+    QCOMPARE(view->line(0).body, u" first"_s);
 
     m_window->appendMessageToTab(u"#a"_s, u"second"_s, u"bob"_s, false);
     m_window->appendMessageToTab(u"#a"_s, u"third"_s, u"carol"_s, false);
     flushed(u"#a"_s);
-    QCOMPARE(view->document()->blockCount(), 3);
     QCOMPARE(view->lineCount(), 3);
     const QStringList bodies = {u" first"_s, u" second"_s, u" third"_s};
-    int i = 0;
-    for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next(), ++i) {
-        QVERIFY(!b.text().isEmpty());
-        QCOMPARE(columns(b).last(), bodies.at(i));
-    }
+    for (int i = 0; i < view->lineCount(); ++i)
+        QCOMPARE(view->line(i).body, bodies.at(i));
 
     // A line break inside a message stays inside its entry, whatever the
-    // server sends: the characters the document would start a block at too.
+    // server sends; the nick keeps to one line of its column.
     m_window->appendMessageToTab(u"#a"_s, u"one\ntwo\u2029three\rfour\uFDD0five\uFDD1six"_s,
                                  u"b\uFDD0o\nb"_s, false);
     flushed(u"#a"_s);
-    QCOMPARE(view->document()->blockCount(), 4);
     QCOMPARE(view->lineCount(), 4);
+    QCOMPARE(view->line(3).body, u" one\ntwo\u2029three\rfour\uFDD0five\uFDD1six"_s);
+    QCOMPARE(view->drawnText(3, Cell::Body), u" one\u2028two\u2028three\u2028four\u2028five\u2028six"_s);
+    QCOMPARE(view->line(3).nick, u"b o b"_s);
 }
 
 void TestMessageView::columnsOfAChannelAndOfServer()
@@ -462,34 +632,34 @@ void TestMessageView::columnsOfAChannelAndOfServer()
 
     ChatView* channel = flushed(u"#a"_s);
     QVERIFY(channel->hasNickColumn());
-    QCOMPARE(columns(channel->document()->firstBlock()),
-             (QStringList{u"T"_s, u"alice  "_s, u" hello"_s}));
-    const QTextBlock status = channel->document()->lastBlock();
-    QCOMPARE(columns(status), (QStringList{u"T"_s, u"  "_s, u" *** status"_s}));
-    const QTextCharFormat blank = formatAt(status, 2);
+    QCOMPARE(cellsOf(channel, 0), (QStringList{u"T"_s, u"alice  "_s, u" hello"_s}));
+    QCOMPARE(cellsOf(channel, 1), (QStringList{u"T"_s, u"  "_s, u" *** status"_s}));
+    const QTextCharFormat blank = drawnFormat(channel, 1, Cell::Nick, 0);
     QCOMPARE(blank.fontWeight(), 700);
     QVERIFY(!blank.hasProperty(QTextFormat::ForegroundBrush));
+    QCOMPARE(channel->plainLine(0), u"T alice hello"_s);
+    QCOMPARE(channel->plainLine(1), u"T *** status"_s);
 
     ChatView* server = flushed(u"Server"_s);
     QVERIFY(!server->hasNickColumn());
-    QCOMPARE(columns(server->document()->firstBlock()),
-             (QStringList{u"T"_s, u"*** Connected to server."_s}));
-    QCOMPARE(formatAt(server->document()->firstBlock(), 0).foreground().color(), Grey);
+    QCOMPARE(cellsOf(server, 0), (QStringList{u"T"_s, u"*** Connected to server."_s}));
+    QCOMPARE(drawnFormat(server, 0, Cell::Time, 0).foreground().color(), Grey);
+    QCOMPARE(server->plainLine(0), u"T *** Connected to server."_s);
 
-    // The text wraps under itself: the hanging indent starts where the text column does.
+    // Each cell begins where its column does.
     QCOMPARE(channel->columns().time, ChatView::TimeColumnWidth);
     QCOMPARE(channel->columns().nick, ChatView::NickColumnWidth);
-    const QTextBlockFormat block = channel->document()->firstBlock().blockFormat();
-    QCOMPARE(block.leftMargin(), qreal(channel->columns().textStart()));
-    QCOMPARE(block.textIndent(), channel->columns().timeStart() - block.leftMargin());
-    QCOMPARE(server->document()->firstBlock().blockFormat().leftMargin(),
-             qreal(server->columns().serverTextStart()));
+    const ChatView::Geometry g = channel->geometry(0);
+    QCOMPARE(g.time.x(), qreal(ChatView::Margin + channel->columns().timeStart()));
+    QCOMPARE(g.text.x(), qreal(ChatView::Margin + channel->columns().textStart()));
+    QCOMPARE(g.ruleX, qreal(ChatView::Margin + channel->columns().ruleX()));
+    QCOMPARE(server->geometry(0).text.x(), qreal(ChatView::Margin + server->columns().serverTextStart()));
+    QCOMPARE(server->geometry(0).ruleX, qreal(-1));
 
     // A tab in a nick from the server cannot move the line's columns.
     m_window->appendMessageToTab(u"#a"_s, u"x"_s, u"odd\tnick"_s, false);
     flushed(u"#a"_s);
-    QCOMPARE(columns(channel->document()->lastBlock()),
-             (QStringList{u"T"_s, u"odd nick  "_s, u" x"_s}));
+    QCOMPARE(cellsOf(channel, 2), (QStringList{u"T"_s, u"odd nick  "_s, u" x"_s}));
 }
 
 void TestMessageView::columnsWidenForWhatDoesNotFit()
@@ -499,7 +669,6 @@ void TestMessageView::columnsWidenForWhatDoesNotFit()
     m_window->appendMessageToTab(u"#a"_s, u"short"_s, u"bob"_s, false);
     ChatView* view = flushed(u"#a"_s);
     const ChatView::Columns before = view->columns();
-    const qreal firstStart = view->document()->firstBlock().blockFormat().leftMargin();
 
     m_window->timestampFormat = u"dddd, d MMMM yyyy HH:mm:ss"_s;
     m_window->appendMessageToTab(u"#a"_s, u"wide time"_s, u"bob"_s, false);
@@ -509,22 +678,14 @@ void TestMessageView::columnsWidenForWhatDoesNotFit()
     QVERIFY(after.time > before.time);
     QVERIFY(after.nick > before.nick);
 
-    // Each written line's time and nick end before the next column begins.
-    for (QTextBlock b = view->document()->firstBlock().next(); b.isValid(); b = b.next()) {
-        const QTextLine line = b.layout()->lineAt(0);
-        QVERIFY(line.isValid());
-        const QStringList parts = columns(b);
-        const int nickStart = int(parts.at(0).size()) + 1;
-        const int textStart = nickStart + int(parts.at(1).size()) + 1;
-        QVERIFY(line.cursorToX(nickStart - 1) <= b.blockFormat().tabPositions().at(0).position);
-        QCOMPARE(line.cursorToX(textStart), b.blockFormat().leftMargin());
+    // Every line, the one shown before too, is drawn in the wider columns at
+    // once: its time and nick end before the next cell begins.
+    for (int i = 0; i < view->lineCount(); ++i) {
+        const qreal timeEnd = view->cellPosition(i, Cell::Time, int(view->drawnText(i, Cell::Time).size())).x();
+        QVERIFY(timeEnd <= ChatView::Margin + after.time - ChatView::CellPadding);
+        QVERIFY(view->cellPosition(i, Cell::Nick, 0).x() >= ChatView::Margin + after.time + ChatView::CellPadding);
+        QCOMPARE(view->geometry(i).text.x(), qreal(ChatView::Margin + after.textStart()));
     }
-    // The line shown before follows later, not within the burst.
-    QCOMPARE(view->document()->firstBlock().blockFormat().leftMargin(), firstStart);
-    QVERIFY(view->isReflowing());
-    QTRY_VERIFY(!view->isReflowing());
-    for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next())
-        QCOMPARE(b.blockFormat().leftMargin(), qreal(after.textStart()));
 }
 
 void TestMessageView::linesSitWhereTableRowsWould_data()
@@ -544,38 +705,67 @@ void TestMessageView::linesSitWhereTableRowsWould()
     m_window->appendMessageToTab(tab, u"hello"_s, nick, false);
     m_window->appendMessageToTab(tab, u"hello"_s, nick, false);
     ChatView* view = flushed(tab);
-    QAbstractTextDocumentLayout* layout = view->document()->documentLayout();
+    QCoreApplication::processEvents();
 
     QList<LineGeometry> shown;
-    for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next()) {
-        const QStringList parts = columns(b);
-        LineGeometry g;
-        g.top = layout->blockBoundingRect(b).top();
-        g.timeX = xAt(layout, b, 0);
-        g.textX = xAt(layout, b, int(b.text().lastIndexOf(u'\t')) + 1);
+    for (int i = 0; i < 2; ++i) {
+        const ChatView::Geometry g = view->geometry(i);
+        QVERIFY(g.rowTop >= 0);
+        LineGeometry line;
+        line.top = g.time.y();
+        line.timeX = g.time.x();
+        line.textX = g.text.x();
         if (view->hasNickColumn()) {
-            g.nickRight = xAt(layout, b, int(parts.at(0).size() + 1 + parts.at(1).size()));
-            g.ruleX = layout->blockBoundingRect(b).left() + view->columns().ruleX();
+            line.nickRight = g.nickEnd.x();
+            line.ruleX = g.ruleX;
         }
-        shown << g;
+        shown << line;
     }
-    const QString time = columns(view->document()->firstBlock()).at(0);
-    const QString text = columns(view->document()->firstBlock()).constLast();
-    const QList<LineGeometry> table = tableGeometry(view->document()->defaultFont(), view->document()->textWidth(),
-                                                    view->hasNickColumn(), time, nick, text);
+    const QString time = view->line(0).time;
+    const QString text = view->line(0).body;
+    const QList<LineGeometry> table
+        = tableGeometry(view->font(), view->viewport()->width(), view->hasNickColumn(), time, nick, text);
     QCOMPARE(shown, table);
-    // Two lines' rectangles are one text line and two paddings of 2 apart.
-    const qreal pitch = shown.at(1).top - shown.at(0).top;
-    QCOMPARE(pitch, view->document()->firstBlock().layout()->lineAt(0).height() + 4);
+    // Two rows are one text line and two paddings of 2 apart.
+    QTextLayout probe(time, view->font());
+    probe.beginLayout();
+    QTextLine probeLine = probe.createLine();
+    probe.endLayout();
+    QCOMPARE(shown.at(1).top - shown.at(0).top, probeLine.height() + 4);
 
     if (view->hasNickColumn()) {
         // The rule is drawn where the table draws the cell's border.
         const QImage image = view->viewport()->grab().toImage();
-        const QPoint offset(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
-        const QPoint onRule = QPoint(int(shown.at(0).ruleX), int(shown.at(0).top) + 5) - offset;
+        const QPoint onRule = QPoint(int(shown.at(0).ruleX), int(shown.at(0).top) + 5);
         QCOMPARE(QColor(image.pixel(onRule)), QColor(136, 136, 136));
         QVERIFY(QColor(image.pixel(onRule + QPoint(1, 0))) != QColor(136, 136, 136));
     }
+}
+
+void TestMessageView::textWrapsUnderItsColumn()
+{
+    ChatView* view = shownView(u"#a"_s, 1);
+    QVERIFY(view);
+    m_window->appendMessageToTab(u"#a"_s, manyWords(120), u"alice"_s, false);
+    flushed(u"#a"_s);
+    const ChatView::Geometry g = view->geometry(1);
+    QVERIFY(g.textLines > 1);
+    QCOMPARE(g.rowHeight, view->geometry(0).rowHeight + (g.textLines - 1) * (view->geometry(0).rowHeight - 4));
+    // The first character of each further line sits under the text's first character.
+    const int length = int(view->drawnText(1, Cell::Body).size());
+    int wrapped = 0;
+    const QPointF first = view->cellPosition(1, Cell::Body, 0);
+    QCOMPARE(first.x(), g.text.x());
+    qreal lastY = first.y();
+    for (int pos = 0; pos < length; ++pos) {
+        const QPointF at = view->cellPosition(1, Cell::Body, pos);
+        if (at.y() > lastY) {
+            QCOMPARE(at.x(), first.x());
+            lastY = at.y();
+            ++wrapped;
+        }
+    }
+    QCOMPARE(wrapped, g.textLines - 1);
 }
 
 void TestMessageView::nickCellLook()
@@ -585,19 +775,17 @@ void TestMessageView::nickCellLook()
     m_window->appendMessageToTab(u"#a"_s, u"left"_s, u"bob"_s, true);
     ChatView* view = flushed(u"#a"_s);
 
-    const QTextBlock first = view->document()->firstBlock();
     const QString shown = u"abcdefghijklmno…"_s;
-    QCOMPARE(columns(first).at(1), shown + u"  "_s);
-    const QTextCharFormat nick = formatAt(first, int(first.text().indexOf(u'\t')) + 1);
+    QCOMPARE(view->drawnText(0, Cell::Nick), shown + u"  "_s);
+    const QTextCharFormat nick = drawnFormat(view, 0, Cell::Nick, 0);
     QCOMPARE(nick.fontWeight(), 700);
     QCOMPARE(nick.foreground().color(), nickColor(shown));
     QVERIFY(nickColor(shown) != nickColor(cut)); // so the comparison above tells them apart
 
     // Event lines are grey after a nick in its own colour.
-    const QTextBlock event = view->document()->lastBlock();
-    QCOMPARE(formatAt(event, int(event.text().lastIndexOf(u'\t')) + 2).foreground().color(), Grey);
-    QCOMPARE(formatAt(event, int(event.text().indexOf(u'\t')) + 1).foreground().color(),
-             nickColor(u"bob"_s));
+    QCOMPARE(drawnFormat(view, 1, Cell::Body, 1).foreground().color(), Grey);
+    QCOMPARE(drawnFormat(view, 1, Cell::Nick, 0).foreground().color(), nickColor(u"bob"_s));
+    QVERIFY(view->line(1).grey);
 }
 
 void TestMessageView::ownLinesWhileAway()
@@ -609,20 +797,16 @@ void TestMessageView::ownLinesWhileAway()
     m_window->appendMessageToTab(u"#a"_s, u"yo"_s, u"bob"_s, false);
     ChatView* view = flushed(u"#a"_s);
 
-    const QTextBlock own = view->document()->firstBlock();
-    QCOMPARE(columns(own).last(), u"[Away: 100%2 sure, %1] hi"_s);
-    const int nickPos = int(own.text().indexOf(u'\t')) + 1;
-    QCOMPARE(formatAt(own, nickPos).foreground().color(), QColor(0xAA, 0xAA, 0xAA));
-    QVERIFY(formatAt(own, nickPos).fontItalic());
-    QCOMPARE(formatAt(own, int(own.text().lastIndexOf(u'\t')) + 2).foreground().color(), Grey);
+    QCOMPARE(view->line(0).body, u"[Away: 100%2 sure, %1] hi"_s);
+    QCOMPARE(drawnFormat(view, 0, Cell::Nick, 0).foreground().color(), QColor(0xAA, 0xAA, 0xAA));
+    QVERIFY(drawnFormat(view, 0, Cell::Nick, 0).fontItalic());
+    QCOMPARE(drawnFormat(view, 0, Cell::Body, 1).foreground().color(), Grey);
 
-    const QTextBlock event = own.next();
-    QCOMPARE(columns(event).last(), u" joined #a"_s);
-    QCOMPARE(formatAt(event, int(event.text().lastIndexOf(u'\t')) + 2).foreground().color(), Grey);
+    QCOMPARE(view->line(1).body, u" joined #a"_s);
+    QCOMPARE(drawnFormat(view, 1, Cell::Body, 1).foreground().color(), Grey);
 
-    const QTextBlock other = event.next();
-    QCOMPARE(columns(other).last(), u" yo"_s);
-    QVERIFY(!formatAt(other, int(other.text().lastIndexOf(u'\t')) + 2).hasProperty(QTextFormat::ForegroundBrush));
+    QCOMPARE(view->line(2).body, u" yo"_s);
+    QVERIFY(!drawnFormat(view, 2, Cell::Body, 1).hasProperty(QTextFormat::ForegroundBrush));
 }
 
 void TestMessageView::ownLineByCaseOrPendingNick()
@@ -707,7 +891,8 @@ void TestMessageView::notificationTextIsShortened()
     QCOMPARE(statusMessage().size() - prefix.size(), shown);
     QCOMPARE(statusMessage().endsWith(u"..."_s), length > 255);
     // The view keeps the whole line.
-    QVERIFY(flushed(u"#b"_s)->document()->lastBlock().text().endsWith(text));
+    ChatView* view = flushed(u"#b"_s);
+    QVERIFY(view->line(view->lineCount() - 1).body.endsWith(text));
 }
 
 void TestMessageView::privateTabAttention()
@@ -768,12 +953,15 @@ void TestMessageView::serverTextIsNeverMarkup()
     const QString text = u"<b>bold?</b> &amp; <a href='file:///x'>y</a> <img src='x.png'>"_s;
     m_window->appendMessageToTab(u"#a"_s, text, u"<i>n</i>"_s, false);
     ChatView* view = flushed(u"#a"_s);
-    const QTextBlock block = view->document()->firstBlock();
-    QCOMPARE(columns(block).last(), u' ' + text);
-    QCOMPARE(columns(block).at(1), u"<i>n</i>  "_s);
-    for (const Fragment& f : fragmentsOf(block)) {
-        QVERIFY(!f.format.isAnchor());
-        QVERIFY(!f.format.isImageFormat());
+    QCOMPARE(view->line(0).body, u' ' + text);
+    QCOMPARE(view->drawnText(0, Cell::Body), u' ' + text);
+    QCOMPARE(view->drawnText(0, Cell::Nick), u"<i>n</i>  "_s);
+    QVERIFY(view->links(0).isEmpty());
+    for (const Cell cell : {Cell::Time, Cell::Nick, Cell::Body}) {
+        for (const QTextLayout::FormatRange& r : view->drawnFormats(0, cell)) {
+            QVERIFY(!r.format.isAnchor());
+            QVERIFY(!r.format.isImageFormat());
+        }
     }
 }
 
@@ -801,10 +989,12 @@ void TestMessageView::linkClickOpensOnlyWebAndMail()
 
     m_window->appendMessageToTab(u"#a"_s, u"x"_s, u"x"_s, false);
     ChatView* view = flushed(u"#a"_s);
-    const QUrl before = view->source();
+    const QString before = view->plainLine(0);
     emit view->anchorClicked(url);
     QCOMPARE(sink.opened, opened ? QList<QUrl>{url} : QList<QUrl>());
-    QCOMPARE(view->source(), before); // the view itself went nowhere
+    // The view shows what it showed.
+    QCOMPARE(view->lineCount(), 1);
+    QCOMPARE(view->plainLine(0), before);
 
     for (const QString& scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
@@ -816,37 +1006,383 @@ void TestMessageView::clickingALinkInTheView()
     QDesktopServices::setUrlHandler(u"https"_s, &sink, "open");
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->appendMessageToTab(u"#a"_s, u"see https://example.org/page now"_s,
-                                 u"alice"_s, false);
+    m_window->appendMessageToTab(u"#a"_s, u"see https://example.org/page now"_s, u"alice"_s, false);
     ChatView* view = flushed(u"#a"_s);
+    QCoreApplication::processEvents();
 
-    QTextCursor cursor(view->document());
-    cursor.setPosition(int(view->document()->firstBlock().text().indexOf(u"https"_s)) + 3);
-    const QPoint at = view->cursorRect(cursor).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const int offset = int(view->plainLine(0).indexOf(u"https"_s)) + 3;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(view, 0, offset));
     QTRY_COMPARE(sink.opened, QList<QUrl>{QUrl(u"https://example.org/page"_s)});
+
+    // A drag that starts on a link selects; it opens nothing.
+    drag(view->viewport(), {pointAt(view, 0, offset), pointAt(view, 0, offset + 6)});
+    QVERIFY(view->hasSelection());
+    QCOMPARE(sink.opened.size(), 1);
     QDesktopServices::unsetUrlHandler(u"https"_s);
+}
+
+void TestMessageView::pointerOverALink()
+{
+    m_window->timestampFormat = u"'T'"_s;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->appendMessageToTab(u"#a"_s, u"see https://example.org/page now"_s, u"alice"_s, false);
+    ChatView* view = flushed(u"#a"_s);
+    QCoreApplication::processEvents();
+    const QString plain = view->plainLine(0);
+
+    hover(view->viewport(), pointAt(view, 0, int(plain.indexOf(u"example"_s))));
+    QCOMPARE(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    hover(view->viewport(), pointAt(view, 0, int(plain.indexOf(u"see"_s))));
+    QCOMPARE(view->viewport()->cursor().shape(), Qt::IBeamCursor);
+    hover(view->viewport(), pointAt(view, 0, int(plain.indexOf(u"now"_s)) + 1));
+    QCOMPARE(view->viewport()->cursor().shape(), Qt::IBeamCursor);
 }
 
 void TestMessageView::burstIsLaidOutOnce()
 {
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->appendMessageToTab(u"#a"_s, u"first"_s, u"alice"_s, false);
-    ChatView* view = flushed(u"#a"_s);
+    ChatView* view = shownView(u"#a"_s, 1);
+    QVERIFY(view);
 
-    QSignalSpy changes(view->document(), &QTextDocument::contentsChange);
     for (int i = 0; i < 500; ++i)
-        m_window->appendMessageToTab(u"#a"_s, u"line %1"_s.arg(i), u"bob"_s,
-                                     false);
+        m_window->appendMessageToTab(u"#a"_s, u"line %1"_s.arg(i), u"bob"_s, false);
     QCOMPARE(view->pendingLineCount(), 500);
-    QTRY_COMPARE(view->lineCount(), 501);
-    QCOMPARE(changes.count(), 1);
-    QCOMPARE(view->document()->blockCount(), 501);
-    QCOMPARE(columns(view->document()->lastBlock()).last(), u" line 499"_s);
+    QCOMPARE(view->lineCount(), 501);
+    // The burst is written to the screen once, when the event loop runs.
+    QTRY_COMPARE(view->pendingLineCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->line(500).body, u" line 499"_s);
     QScrollBar* bar = view->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
+    const std::vector<int> shown = view->visibleLines();
+    QCOMPARE(shown.back(), 500);
+    // Only what is on screen was laid out: the rest of the burst never was.
+    QVERIFY(shown.size() < 100);
+    QVERIFY(view->laidOutLineCount() <= int(shown.size()) + 2);
+}
+
+void TestMessageView::hiddenViewLaysOutNothing()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // "#shown" opens from "Server" and so becomes current; "#hidden" opens behind it.
+    m_window->appendMessageToTab(u"#shown"_s, u"start"_s, u"x"_s, false);
+    m_window->appendMessageToTab(u"#hidden"_s, u"start"_s, u"x"_s, false);
+    for (int i = 0; i < 1000; ++i) {
+        m_window->appendMessageToTab(u"#shown"_s, u"line %1"_s.arg(i), u"bob"_s, false);
+        m_window->appendMessageToTab(u"#hidden"_s, u"line %1"_s.arg(i), u"bob"_s, false);
+    }
+    ChatView* shown = A::view(*m_window, u"#shown"_s);
+    ChatView* hidden = A::view(*m_window, u"#hidden"_s);
+    QTRY_COMPARE(shown->pendingLineCount() + hidden->pendingLineCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(hidden->laidOutLineCount(), 0);
+    QVERIFY(shown->laidOutLineCount() > 0);
+    QVERIFY(shown->laidOutLineCount() < 100);
+
+    // Shown, a view lays out its own bottom and shows its newest line; the
+    // view that went behind lets its layouts go.
+    A::tabWidget(*m_window)->setCurrentIndex(A::indexOf(*m_window, u"#hidden"_s));
+    QCoreApplication::processEvents();
+    QCOMPARE(hidden->visibleLines().back(), 1000);
+    QVERIFY(hidden->laidOutLineCount() > 0);
+    QCOMPARE(shown->laidOutLineCount(), 0);
+    QCOMPARE(hidden->verticalScrollBar()->value(), hidden->verticalScrollBar()->maximum());
+}
+
+void TestMessageView::followsTheBottomAndStaysPutWhileReading()
+{
+    ChatView* view = shownView(u"#a"_s, 200);
+    QVERIFY(view);
+    QScrollBar* bar = view->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(view->visibleLines().back(), 199);
+    QVERIFY(view->isAtBottom());
+
+    // The user scrolls up to read; bursts of new lines leave the view where it is.
+    bar->setValue(bar->maximum() - 50);
+    QVERIFY(!view->isAtBottom());
+    const int reading = bar->value();
+    const std::vector<int> shown = view->visibleLines();
+    for (int burst = 0; burst < 3; ++burst) {
+        const int max = bar->maximum();
+        for (int i = 0; i < 100; ++i)
+            m_window->appendMessageToTab(u"#a"_s, u"more %1"_s.arg(i), u"carol"_s, false);
+        flushed(u"#a"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), reading);
+        QCOMPARE(view->visibleLines(), shown);
+        QCOMPARE(bar->maximum(), max + 100);
+    }
+
+    // Back at the bottom, it follows again.
+    bar->setValue(bar->maximum());
+    QVERIFY(view->isAtBottom());
+    for (int i = 0; i < 100; ++i)
+        m_window->appendMessageToTab(u"#a"_s, u"last %1"_s.arg(i), u"carol"_s, false);
+    flushed(u"#a"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(view->visibleLines().back(), view->lineCount() - 1);
+}
+
+void TestMessageView::pageKeysAndTheWheel()
+{
+    ChatView* view = shownView(u"#a"_s, 300);
+    QVERIFY(view);
+    QScrollBar* bar = view->verticalScrollBar();
+    const int max = bar->maximum();
+    const int page = bar->pageStep();
+    QVERIFY(page > 1);
+    const int shownLines = int(view->visibleLines().size());
+    // A page is what fits on screen.
+    QVERIFY(page >= shownLines - 2 && page <= shownLines);
+
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), max - page);
+    QCOMPARE(view->visibleLines().front(), max - page);
+    QVERIFY(!view->isAtBottom());
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), max - 2 * page);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(bar->value(), max - page);
+
+    const int lines = QApplication::wheelScrollLines();
+    wheel(view->viewport(), 1);
+    QCOMPARE(bar->value(), max - page - lines);
+    wheel(view->viewport(), -2);
+    QCOMPARE(bar->value(), max - page + lines);
+
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view->visibleLines().front(), 0);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), max);
+    QVERIFY(view->isAtBottom());
+    QCOMPARE(view->visibleLines().back(), 299);
+}
+
+void TestMessageView::resizeWrapsAgain()
+{
+    ChatView* view = shownView(u"#a"_s, 60);
+    QVERIFY(view);
+    m_window->appendMessageToTab(u"#a"_s, manyWords(60), u"alice"_s, false);
+    flushed(u"#a"_s);
+    QCoreApplication::processEvents();
+    const int last = view->lineCount() - 1;
+    const ChatView::Geometry before = view->geometry(last);
+    QVERIFY(before.rowTop >= 0);
+
+    m_window->resize(m_window->width() / 2, m_window->height());
+    QTRY_VERIFY(view->geometry(last).textLines > before.textLines);
+    QCoreApplication::processEvents();
+    // Still at the bottom, its newest line ending at the bottom edge.
+    QVERIFY(view->isAtBottom());
+    QCOMPARE(view->visibleLines().back(), last);
+    const ChatView::Geometry after = view->geometry(last);
+    QCOMPARE(after.rowTop + after.rowHeight, qreal(view->viewport()->height() - ChatView::Margin));
+    QVERIFY(view->laidOutLineCount() <= int(view->visibleLines().size()) + 2);
+}
+
+void TestMessageView::fontChangeMeasuresAgain()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    for (int i = 0; i < 50; ++i)
+        m_window->appendMessageToTab(u"#a"_s, u"line %1"_s.arg(i), i % 2 ? u"bob"_s : u"alice"_s, false);
+    ChatView* view = flushed(u"#a"_s);
+    QCoreApplication::processEvents();
+    const ChatView::Columns before = view->columns();
+
+    m_window->chatFont = QFont(u"DejaVu Sans"_s, 30);
+    m_window->applyChatFont();
+    QCoreApplication::processEvents();
+    const ChatView::Columns wide = view->columns();
+    QVERIFY(wide.time > before.time);
+    QVERIFY(wide.nick > before.nick);
+    // What is on screen is drawn in the new columns; nothing else was laid out.
+    const std::vector<int> shown = view->visibleLines();
+    for (const int i : shown) {
+        QCOMPARE(view->geometry(i).text.x(), qreal(ChatView::Margin + wide.textStart()));
+        const qreal timeEnd = view->cellPosition(i, Cell::Time, int(view->drawnText(i, Cell::Time).size())).x();
+        QVERIFY(timeEnd <= ChatView::Margin + wide.time - ChatView::CellPadding);
+        QVERIFY(view->cellPosition(i, Cell::Nick, 0).x() >= ChatView::Margin + wide.time + ChatView::CellPadding);
+    }
+    QVERIFY(view->laidOutLineCount() <= int(shown.size()) + 2);
+
+    // A small font again, and the columns are back at their own widths.
+    m_window->chatFont = QFont(u"DejaVu Sans"_s, 9);
+    m_window->applyChatFont();
+    QCoreApplication::processEvents();
+    view->visibleLines();
+    QCOMPARE(view->columns(), ChatView::Columns());
+}
+
+void TestMessageView::selectingWithTheMouseAndCopying()
+{
+    ChatView* view = shownView(u"#a"_s, 3);
+    QVERIFY(view);
+    QCOMPARE(view->plainLine(1), u"T bob line 1"_s);
+    QGuiApplication::clipboard()->clear();
+
+    const int end = int(view->plainLine(2).lastIndexOf(u'2'));
+    drag(view->viewport(), {pointAt(view, 0, 0), pointAt(view, 1, 4), pointAt(view, 2, end)});
+    const QString selected = u"T alice line 0\nT bob line 1\nT alice line "_s;
+    QCOMPARE(view->selectedText(), selected);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+
+    // The selection is drawn: a space in the text of the middle line sits on the highlight.
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect space = view->characterRect({1, int(view->plainLine(1).lastIndexOf(u' '))});
+    QCOMPARE(QColor(image.pixel(space.center())), view->palette().color(QPalette::Highlight));
+
+    // Upwards and within one line, from the nick into the text.
+    drag(view->viewport(), {pointAt(view, 1, 6), pointAt(view, 1, 2)});
+    QCOMPARE(view->selectedText(), u"bob "_s);
+    // A double click takes a word.
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(view, 2, 9));
+    QCOMPARE(view->selectedText(), u"line"_s);
+}
+
+void TestMessageView::draggingPastTheEdgeScrolls()
+{
+    ChatView* view = shownView(u"#a"_s, 300);
+    QVERIFY(view);
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() - 100);
+    const int top = bar->value();
+    const int lastShown = view->visibleLines().back();
+    QWidget* viewport = view->viewport();
+    const QPoint from = pointAt(view, top, 0);
+    const QPoint below(from.x(), viewport->height() + 10);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent move(QEvent::MouseMove, below, viewport->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    // Held below the bottom edge, the view scrolls on and the selection grows with it.
+    QTRY_VERIFY(bar->value() > top + 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, below, viewport->mapToGlobal(below), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    QVERIFY(view->selectionStart() == (ChatView::Position{top, 0}));
+    QVERIFY(view->selectionEnd().line > lastShown);
+}
+
+// Ctrl+A selects every line; the view has no context menu of its own.
+void TestMessageView::selectAllByKey()
+{
+    ChatView* view = shownView(u"#a"_s, 3);
+    QVERIFY(view);
+    const QString all = u"T alice line 0\nT bob line 1\nT alice line 2"_s;
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->selectedText(), all);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), all);
+
+    const QPoint at = pointAt(view, 1, 3);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(view->hasSelection());
+}
+
+void TestMessageView::darkThemeColours_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << u"light"_s << QColor(0xFF, 0xFF, 0xFF) << QColor(0x33, 0x33, 0x33);
+    QTest::newRow("dark") << u"dark"_s << QColor(0x1E, 0x1E, 0x1E) << QColor(0xDD, 0xDD, 0xDD);
+}
+
+void TestMessageView::darkThemeColours()
+{
+    QFETCH(QString, theme);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    m_window->applyTheme(theme);
+    m_window->timestampFormat = u"'\u2588\u2588\u2588'"_s;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // Full blocks: their middle pixels are the colour they are drawn in.
+    const QString block = u"\u2588\u2588\u2588"_s;
+    m_window->appendMessageToTab(u"#a"_s, block, block, false);
+    m_window->appendMessageToTab(u"#a"_s, block, block, true);
+    ChatView* view = flushed(u"#a"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->palette().color(QPalette::Text), text);
+
+    const QImage image = view->viewport()->grab().toImage();
+    const auto colourAt = [&](int line, int offset) {
+        return QColor(image.pixel(view->characterRect({line, offset}).center()));
+    };
+    QCOMPARE(colourAt(0, 1), Grey);                   // the time
+    QCOMPARE(colourAt(0, 5), nickColor(block));       // the nick
+    QCOMPARE(colourAt(0, 9), text);                   // the text
+    QCOMPARE(colourAt(1, 9), Grey);                   // an event line's text
+    QCOMPARE(QColor(image.pixel(image.width() - 20, image.height() - 20)), background);
+}
+
+void TestMessageView::screenReadersGetTheText()
+{
+    ChatView* view = shownView(u"#a"_s, 3);
+    QVERIFY(view);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QVERIFY(iface->state().readOnly);
+    QVERIFY(iface->state().multiLine);
+    QAccessibleTextInterface* text = iface->textInterface();
+    QVERIFY(text);
+
+    QString all = u"T alice line 0\nT bob line 1\nT alice line 2"_s;
+    QCOMPARE(text->characterCount(), int(all.size()));
+    QCOMPARE(text->text(0, text->characterCount()), all);
+    QCOMPARE(iface->text(QAccessible::Value), all);
+    QCOMPARE(text->text(2, 20), all.mid(2, 18));
+
+    const int bob = int(all.indexOf(u"bob"_s));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(bob, QAccessible::LineBoundary, &start, &end), u"T bob line 1\n"_s);
+    QCOMPARE(start, 15);
+    QCOMPARE(end, 28);
+    QCOMPARE(text->textAtOffset(bob + 1, QAccessible::WordBoundary, &start, &end), u"bob"_s);
+    QCOMPARE(start, bob);
+    QCOMPARE(text->textBeforeOffset(15, QAccessible::LineBoundary, &start, &end), u"T alice line 0\n"_s);
+    QCOMPARE(text->textAfterOffset(bob, QAccessible::LineBoundary, &start, &end), u"T alice line 2"_s);
+    QCOMPARE(start, 28);
+
+    // Selections both ways.
+    text->setSelection(0, 2, 20);
+    QCOMPARE(view->selectedText(), all.mid(2, 18));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 2);
+    QCOMPARE(end, 20);
+    view->selectAll();
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, int(all.size()));
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+
+    // Where a character is on screen, and back.
+    const QRect r = text->characterRect(bob);
+    QVERIFY(r.isValid());
+    QCOMPARE(text->offsetAtPoint(QPoint(r.left() + 1, r.center().y())), bob);
+
+    // New lines are in the text at once.
+    m_window->appendMessageToTab(u"#a"_s, u"new"_s, u"bob"_s, false);
+    all += u"\nT bob new"_s;
+    QCOMPARE(text->characterCount(), int(all.size()));
+    QCOMPARE(text->text(0, text->characterCount()), all);
 }
 
 void TestMessageView::tabWithoutViewDropsTheLine()

@@ -26,20 +26,20 @@ const QString kScrollBars = u"QScrollBar:vertical { background: transparent; wid
 
 QString colourSheet(const QString& border, const QString& colour)
 {
-    return u"QTextBrowser {   border: 1px solid %1;   background-color: %2;   border-image: none; }"_s.arg(border, colour)
+    return u"ChatView {   border: 1px solid %1;   background-color: %2;   border-image: none; }"_s.arg(border, colour)
         + kScrollBars;
 }
 
 QString imageSheet(const QString& quotedPath)
 {
-    return u"QTextBrowser {   border: 1px solid #ccc;   background-color: white;   "
+    return u"ChatView {   border: 1px solid #ccc;   background-color: white;   "
            "border-image: url(%1) 0 0 0 0 stretch stretch; }"_s.arg(quotedPath)
         + kScrollBars;
 }
 
 QString noImageSheet()
 {
-    return u"QTextBrowser {   border: 1px solid #ccc;   background-color: white;   border-image: none; }"_s + kScrollBars;
+    return u"ChatView {   border: 1px solid #ccc;   background-color: white;   border-image: none; }"_s + kScrollBars;
 }
 
 // Every preference member, as the store would spell it.

@@ -354,7 +354,7 @@ void TestTabs::closingAChannelParts()
     QVERIFY(m_server->waitForLine(u"PART #a :Leaving"_s));
     ChatView* server = A::view(*m_window, u"Server"_s);
     server->flushPendingLines();
-    QVERIFY(server->document()->lastBlock().text().endsWith(u"\t*** You left #a"_s));
+    QCOMPARE(server->line(server->lineCount() - 1).body, u"*** You left #a"_s);
 }
 
 void TestTabs::closingAChannelWhileDisconnected()

@@ -1,0 +1,256 @@
+#include "ChatLineLayout.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const QColor Grey(136, 136, 136);
+
+// The height of the laid-out text. Cells keep to one line; the text wraps
+// under itself within its column.
+qreal layOut(QTextLayout& layout, const QFont& font, qreal width, Qt::Alignment alignment,
+             QTextOption::WrapMode wrap)
+{
+    layout.setFont(font);
+    QTextOption option(alignment);
+    option.setWrapMode(wrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(std::max<qreal>(width, 1));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+QTextLayout::FormatRange range(int start, int length, const QTextCharFormat& format)
+{
+    QTextLayout::FormatRange r;
+    r.start = start;
+    r.length = length;
+    r.format = format;
+    return r;
+}
+
+// The line of `layout` at height y, the nearest one above or below when
+// y falls outside the text.
+QTextLine lineAtY(const QTextLayout& layout, qreal y)
+{
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (y < line.y() + line.height())
+            return line;
+    }
+    return layout.lineAt(layout.lineCount() - 1);
+}
+
+} // namespace
+
+QString ChatLineLayout::plainText(const ChatLine& line)
+{
+    QString out = line.time + u' ';
+    if (!line.nick.isEmpty())
+        out += line.nick + u' ';
+    const bool skip = line.nickColumn && line.body.startsWith(u' ');
+    out += QStringView(line.body).sliced(skip ? 1 : 0);
+    return out;
+}
+
+ChatLineLayout::ChatLineLayout(const ChatLine& line, const QList<ChatLink>& links, const QFont& font,
+                               const ChatCells& cells)
+    : m_links(links)
+    , m_cells(cells)
+{
+    m_nickStart = int(line.time.size()) + 1;
+    m_nickLength = line.nickColumn ? int(line.nick.size()) : 0;
+    m_bodyStart = m_nickLength > 0 ? m_nickStart + m_nickLength + 1 : m_nickStart;
+    m_bodySkip = line.nickColumn && line.body.startsWith(u' ') ? 1 : 0;
+    m_length = m_bodyStart + int(line.body.size()) - m_bodySkip;
+
+    QTextCharFormat grey;
+    grey.setForeground(Grey);
+
+    m_time.setText(line.time);
+    m_time.setFormats({range(0, int(line.time.size()), grey)});
+    qreal height = layOut(m_time, font, cells.timeWidth, Qt::AlignLeft, QTextOption::NoWrap);
+
+    if (line.nickColumn) {
+        // The two spaces keep the nick off the rule, as in a right-aligned cell.
+        m_nick.setText(line.nick + QStringLiteral("  "));
+        QTextCharFormat nick;
+        nick.setFontWeight(700);
+        if (line.nickColor.isValid())
+            nick.setForeground(line.nickColor);
+        if (line.nickItalic)
+            nick.setFontItalic(true);
+        m_nick.setFormats({range(0, int(m_nick.text().size()), nick)});
+        height = std::max(height, layOut(m_nick, font, cells.nickWidth, Qt::AlignRight, QTextOption::NoWrap));
+    }
+
+    const QString body = entryText(line.body);
+    m_body.setText(body);
+    const QTextCharFormat around = line.grey ? grey : QTextCharFormat();
+    QList<QTextLayout::FormatRange> formats;
+    int p = 0;
+    for (const ChatLink& link : links) {
+        if (line.grey && link.start > p)
+            formats.append(range(p, link.start - p, around));
+        formats.append(range(link.start, link.end - link.start, chatLinkFormat(around, link.href)));
+        p = link.end;
+    }
+    if (line.grey && p < body.size())
+        formats.append(range(p, int(body.size()) - p, around));
+    m_body.setFormats(formats);
+    height = std::max(height, layOut(m_body, font, cells.bodyWidth, Qt::AlignLeft,
+                                     QTextOption::WrapAtWordBoundaryOrAnywhere));
+
+    m_height = height + 2 * cells.padding;
+}
+
+const QTextLayout& ChatLineLayout::layout(Cell cell) const
+{
+    switch (cell) {
+    case Time:
+        return m_time;
+    case Nick:
+        return m_nick;
+    case Body:
+        break;
+    }
+    return m_body;
+}
+
+QPointF ChatLineLayout::origin(Cell cell) const
+{
+    switch (cell) {
+    case Time:
+        return QPointF(m_cells.timeX, m_cells.padding);
+    case Nick:
+        return QPointF(m_cells.nickX, m_cells.padding);
+    case Body:
+        break;
+    }
+    return QPointF(m_cells.bodyX, m_cells.padding);
+}
+
+std::pair<ChatLineLayout::Cell, int> ChatLineLayout::locate(int offset) const
+{
+    offset = std::clamp(offset, 0, m_length);
+    if (offset < m_nickStart)
+        return {Time, offset};
+    if (m_nickLength > 0 && offset < m_bodyStart)
+        return {Nick, std::min(offset - m_nickStart, m_nickLength)};
+    return {Body, std::max(offset - m_bodyStart, 0) + m_bodySkip};
+}
+
+QList<QTextLayout::FormatRange> ChatLineLayout::selectionIn(Cell cell, int start, int end,
+                                                            const QTextCharFormat& look) const
+{
+    int from = 0;
+    int to = 0;
+    int shift = 0;
+    switch (cell) {
+    case Time:
+        from = 0;
+        to = m_nickStart - 1;
+        break;
+    case Nick:
+        from = m_nickStart;
+        to = m_nickStart + m_nickLength;
+        shift = -m_nickStart;
+        break;
+    case Body:
+        from = m_bodyStart;
+        to = m_length;
+        shift = m_bodySkip - m_bodyStart;
+        break;
+    }
+    from = std::max(from, start);
+    to = std::min(to, end);
+    if (from >= to)
+        return {};
+    return {range(from + shift, to - from, look)};
+}
+
+void ChatLineLayout::draw(QPainter* painter, const QPointF& rowTop, int start, int end,
+                          const QPalette& palette) const
+{
+    QTextCharFormat selected;
+    selected.setBackground(palette.brush(QPalette::Highlight));
+    selected.setForeground(palette.brush(QPalette::HighlightedText));
+    for (const Cell cell : {Time, Nick, Body}) {
+        if (cell == Nick && !m_cells.hasNickColumn())
+            continue;
+        layout(cell).draw(painter, rowTop + origin(cell), selectionIn(cell, start, end, selected));
+    }
+}
+
+int ChatLineLayout::offsetAt(const QPointF& point) const
+{
+    const bool inBody = point.x() >= m_cells.bodyX - m_cells.padding;
+    const bool inNick = !inBody && m_cells.hasNickColumn() && point.x() >= m_cells.nickX - m_cells.padding;
+    if (inNick && m_nickLength == 0)
+        return m_bodyStart;
+    const Cell cell = inBody ? Body : inNick ? Nick : Time;
+    const QPointF at = point - origin(cell);
+    const QTextLine line = lineAtY(layout(cell), at.y());
+    const int pos = line.xToCursor(at.x());
+    switch (cell) {
+    case Time:
+        return std::min(pos, m_nickStart - 1);
+    case Nick:
+        return m_nickStart + std::min(pos, m_nickLength);
+    case Body:
+        break;
+    }
+    return m_bodyStart + std::max(pos - m_bodySkip, 0);
+}
+
+const ChatLink* ChatLineLayout::linkAt(const QPointF& point) const
+{
+    if (m_links.isEmpty())
+        return nullptr;
+    const QPointF at = point - origin(Body);
+    const QTextLine line = lineAtY(m_body, at.y());
+    if (at.y() < line.y() || at.y() >= line.y() + line.height() || at.x() < line.x()
+        || at.x() >= line.x() + line.naturalTextWidth())
+        return nullptr;
+    const int pos = line.xToCursor(at.x(), QTextLine::CursorOnCharacter);
+    const auto hit = std::find_if(m_links.cbegin(), m_links.cend(),
+                                  [pos](const ChatLink& l) { return pos >= l.start && pos < l.end; });
+    return hit == m_links.cend() ? nullptr : &*hit;
+}
+
+QPointF ChatLineLayout::cursorPosition(Cell cell, int pos) const
+{
+    const QTextLayout& l = layout(cell);
+    const QTextLine line = l.lineForTextPosition(std::clamp(pos, 0, int(l.text().size())));
+    if (!line.isValid())
+        return origin(cell);
+    return origin(cell) + QPointF(line.cursorToX(pos), line.y());
+}
+
+QRectF ChatLineLayout::characterRect(int offset) const
+{
+    const auto [cell, pos] = locate(offset);
+    const QTextLayout& l = layout(cell);
+    const QTextLine line = l.lineForTextPosition(pos);
+    if (!line.isValid())
+        return QRectF(origin(cell), QSizeF(0, 0));
+    const qreal x = line.cursorToX(pos);
+    qreal width = 0;
+    if (pos < line.textStart() + line.textLength())
+        width = std::max<qreal>(line.cursorToX(pos + 1) - x, 0);
+    return QRectF(origin(cell) + QPointF(x, line.y()), QSizeF(width, line.height()));
+}
