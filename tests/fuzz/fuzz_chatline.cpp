@@ -6,13 +6,15 @@
 //
 // Oracles, beyond the sanitizers: links lie in the text, sorted and apart,
 // each showing its own text and going to http, https or mailto; the line
-// written into a document the way the view writes it reads back as the
-// same text, with exactly the links' characters as anchors; a cut nick or
+// written into a document reads back as the same text, with exactly the
+// links' characters as anchors; the view's line store gives back every line
+// it took, with the same links; a cut nick or
 // text keeps a head of the original; attention follows the tab and the
 // mention; a tooltip shows its text literally; no output holds a lone
 // surrogate.
 
 #include "ChatFormat.h"
+#include "ChatLineStore.h"
 #include "FuzzSupport.h"
 
 #include <QGuiApplication>
@@ -80,6 +82,34 @@ void checkReadBack(const QString &body)
     }
     fuzz::check(hrefs == expected, "exactly the links' characters are anchors, each to its link",
                 [&] { return fuzz::visible(entry); });
+}
+
+// The view keeps its lines in a store of its own (UTF-8 text, shared times
+// and nicks, link spans): each comes back as it went in.
+void checkStore(const QList<ChatLine> &lines)
+{
+    ChatLineStore store;
+    for (const ChatLine &line : lines)
+        store.append(line);
+    fuzz::check(store.size() == lines.size(), "the store holds every line");
+    for (int i = 0; i < lines.size(); ++i) {
+        const ChatLine &in = lines.at(i);
+        const ChatLine out = store.line(i);
+        const auto report = [&] { return "stored " + fuzz::visible(in.body) + "\nread " + fuzz::visible(out.body); };
+        fuzz::check(out.time == in.time && out.body == in.body && out.grey == in.grey, "a stored line reads back",
+                    report);
+        fuzz::check(out.nick == in.nick && out.nickItalic == in.nickItalic && out.nickColor == in.nickColor,
+                    "a stored line keeps its nick and its look", report);
+        const QList<ChatLink> want = findLinks(in.body);
+        const QList<ChatLink> got = store.links(i);
+        bool same = want.size() == got.size();
+        for (qsizetype k = 0; same && k < want.size(); ++k) {
+            same = want.at(k).start == got.at(k).start && want.at(k).end == got.at(k).end
+                   && want.at(k).href == got.at(k).href && want.at(k).text == got.at(k).text;
+        }
+        fuzz::check(same, "a stored line keeps its links", report);
+        fuzz::checkWhole(out.body, "stored body");
+    }
 }
 
 // A cut keeps a head of the original and marks the cut.
@@ -197,8 +227,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     context.ownLine = isOwnLine(sender, nick, QString());
     context.away = true;
     context.awayMessage = nick;
+    QList<ChatLine> lines;
     for (const bool isEvent : {false, true}) {
         const ChatLine line = makeChatLine(QStringLiteral("[12:00:00]"), sender, text, isEvent, context);
+        lines.append(line);
         QString body = text;
         if (context.ownLine && !isEvent)
             body = QStringLiteral("[Away: ") + nick + QStringLiteral("] ") + text;
@@ -210,6 +242,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::checkWhole(line.body, "line body");
         checkReadBack(line.body);
     }
+    // A later time and another nick, between the same lines again.
+    lines.append(makeChatLine(QStringLiteral("[12:00:01]"), nick, sender, false, LineContext()));
+    lines.append(lines.constFirst());
+    checkStore(lines);
     fuzz::checkWhole(tabLabel(tab), "tab label");
     fuzz::checkWhole(notificationBody(text), "notification");
     fuzz::checkWhole(noticeSender(sender), "notice sender");
