@@ -6,6 +6,7 @@
 #include "Startup.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QSettings>
 #include <QTcpServer>
@@ -14,8 +15,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // What the window benchmarks share: settings in a directory of the run's own,
 // the main window shown and exposed, and its engine on a loopback server.
@@ -26,6 +29,17 @@ public:
     void acquire(std::function<void(qint64)> done) override { done(1); }
     void release(qint64) override {}
 };
+
+inline double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+inline double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 inline void printFigure(const QByteArray& name, double value, int decimals = 1)
 {

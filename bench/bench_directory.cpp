@@ -22,6 +22,7 @@
 // The listing is requested through the input line, as a user types it; the
 // server answers once the LIST line has arrived. Details go to stderr.
 
+#include "NumericTreeWidgetItem.h"
 #include "WindowBench.h"
 
 #include <QApplication>
@@ -72,11 +73,6 @@ QByteArray listReply()
     }
     reply += ":irc.bench 323 " + OwnNick + " :End of /LIST\r\n";
     return reply;
-}
-
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // The longest block of the GUI thread. A 1 ms precise timer fires on every
@@ -185,9 +181,9 @@ public:
 
     bool sortedByUsers() const
     {
-        qlonglong last = m_tree->topLevelItem(0)->data(1, Qt::UserRole).toLongLong();
+        qlonglong last = m_tree->topLevelItem(0)->data(NumericTreeWidgetItem::UsersColumn, Qt::UserRole).toLongLong();
         for (int i = 1; i < m_tree->topLevelItemCount(); ++i) {
-            const qlonglong users = m_tree->topLevelItem(i)->data(1, Qt::UserRole).toLongLong();
+            const qlonglong users = m_tree->topLevelItem(i)->data(NumericTreeWidgetItem::UsersColumn, Qt::UserRole).toLongLong();
             if (users > last)
                 return false;
             last = users;
@@ -276,7 +272,6 @@ int main(int argc, char* argv[])
                      shown, Channels, clear, directory.shownRows());
         keystrokes.push_back(std::max(apply, clear));
     }
-    std::sort(keystrokes.begin(), keystrokes.end());
-    printFigure("list_filter_keystroke_ms", keystrokes[keystrokes.size() / 2]);
+    printFigure("list_filter_keystroke_ms", median(keystrokes));
     return 0;
 }

@@ -13,7 +13,7 @@
 //   view_ms_per_1000_at_1k: N           the current tab, around line 1,000 (and _10k, _50k, _100k)
 //   hidden_view_ms_per_1000_at_1k: N    the background tab, likewise
 //   view_rss_kib_per_1000: N            resident memory per 1,000 lines, both tabs together
-//   view_resize_100k_ms: N              a window resize until painted, 100,000 lines in the current tab (median of 5)
+//   view_resize_100k_ms: N              a window resize until painted, 100,000 lines in the current tab (median of 10)
 //   view_ms_per_1000_at_1m: N           a current tab around line 1,000,000
 //   view_rss_kib_per_1000_at_1m: N      resident memory per 1,000 lines over those 1,000,000
 //   textbrowser_ms_per_1000_at_100k: N  the QTextBrowser around line 100,000
@@ -44,6 +44,28 @@
 #include <unistd.h>
 
 namespace {
+
+// The old view's way of writing a line's text: plain runs and link runs.
+void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& format)
+{
+    const QList<ChatLink> links = findLinks(text);
+    if (links.isEmpty()) {
+        if (!text.isEmpty())
+            cursor.insertText(text, format);
+        return;
+    }
+
+    int p = 0;
+    for (const ChatLink& link : links) {
+        if (link.start > p)
+            cursor.insertText(text.mid(p, link.start - p), format);
+        cursor.insertText(link.text, chatLinkFormat(format, link.href));
+        p = link.end;
+    }
+    if (p < text.size())
+        cursor.insertText(text.mid(p), format);
+}
+
 
 constexpr int TotalLines = 100000;
 constexpr int MillionLines = 1000000;
@@ -141,12 +163,6 @@ double total(const std::vector<double>& bursts)
     return std::accumulate(bursts.begin(), bursts.end(), 0.0);
 }
 
-double median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 // The views as they were: one text block per line, a right tab stop ending
 // the nick column and a left one where the text begins, a hanging indent,
 // and the line's parts in their character formats.
@@ -217,7 +233,7 @@ private:
     QTextCharFormat m_nick;
 };
 
-// A resize of the window and back, five times, each until painted.
+// Ten resizes, narrower and back, each until painted.
 double resizeMs(MainWindow& window)
 {
     const QSize size = window.size();
@@ -228,7 +244,7 @@ double resizeMs(MainWindow& window)
         window.resize(i % 2 ? size : QSize(size.width() * 2 / 3, size.height()));
         QApplication::processEvents();
         QApplication::processEvents();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(msSince(timer));
     }
     return median(times);
 }

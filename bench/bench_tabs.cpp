@@ -37,11 +37,7 @@ int main(int argc, char* argv[])
     WindowBench bench(argc, argv);
     MainWindow* window = &bench.window();
     QTcpServer server;
-    bench.connectTo(server, OwnNick);
-    IRCConnection* irc = window->connection();
-    QTcpSocket* peer = server.nextPendingConnection();
-    peer->write(":irc.bench 001 " + OwnNick.toUtf8() + " :Welcome\r\n");
-    runUntilIdle([irc] { return irc->isRegistered(); });
+    QTcpSocket* peer = bench.registerOn(server, OwnNick.toUtf8());
 
     // A smaller count may be given, to compare against a build that cannot open 500.
     const int tabCount = argc > 1 ? std::max(2, std::atoi(argv[1])) : 500;

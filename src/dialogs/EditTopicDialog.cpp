@@ -22,10 +22,6 @@ namespace {
 
 constexpr int IconSide = 24;
 
-const QChar BoldCode(0x02);
-const QChar ColorCode(0x03);
-const QChar ItalicCode(0x1D);
-const QChar UnderlineCode(0x1F);
 
 struct Glyph
 {
@@ -62,9 +58,9 @@ QIcon glyphIcon(const Glyph& glyph)
     return QIcon(pixmap);
 }
 
-QIcon makeFormatIcon(const QString& text, const QString& colour, bool bold, bool italic, bool underline)
+QIcon makeFormatIcon(const QString& text, bool bold, bool italic, bool underline)
 {
-    return glyphIcon({text, 18, QColor(colour), bold, italic, underline, QColor()});
+    return glyphIcon({text, 18, QColor(0x33, 0x33, 0x33), bold, italic, underline, QColor()});
 }
 
 } // namespace
@@ -137,14 +133,14 @@ QToolBar* EditTopicDialog::makeToolBar()
     };
 
     addCode(QStringLiteral("boldAction"),
-            makeFormatIcon(QStringLiteral("B"), QStringLiteral("#333333"), true, false, false),
-            QStringLiteral("Bold"), BoldCode, QKeySequence::Bold);
+            makeFormatIcon(QStringLiteral("B"), true, false, false),
+            QStringLiteral("Bold"), IrcBoldCode, QKeySequence::Bold);
     addCode(QStringLiteral("italicAction"),
-            makeFormatIcon(QStringLiteral("I"), QStringLiteral("#333333"), false, true, false),
-            QStringLiteral("Italic"), ItalicCode, QKeySequence::Italic);
+            makeFormatIcon(QStringLiteral("I"), false, true, false),
+            QStringLiteral("Italic"), IrcItalicCode, QKeySequence::Italic);
     addCode(QStringLiteral("underlineAction"),
-            makeFormatIcon(QStringLiteral("U"), QStringLiteral("#333333"), false, false, true),
-            QStringLiteral("Underline"), UnderlineCode, QKeySequence::Underline);
+            makeFormatIcon(QStringLiteral("U"), false, false, true),
+            QStringLiteral("Underline"), IrcUnderlineCode, QKeySequence::Underline);
 
     Glyph letter{QStringLiteral("A"), 18, QColor(QStringLiteral("#007AFF")), true, false, false, QColor()};
     QAction* textColor = add(QStringLiteral("textColorAction"), glyphIcon(letter), QStringLiteral("Text Color"));
@@ -205,12 +201,12 @@ void EditTopicDialog::chooseIrcColor(bool background)
     QString text;
     if (background) {
         const QString contrast = QString::number(ircContrastingTextColor(n));
-        text = ColorCode + QStringLiteral("%1,%2%3").arg(contrast, number, selected) + ColorCode;
+        text = IrcColorCode + QStringLiteral("%1,%2%3").arg(contrast, number, selected) + IrcColorCode;
     } else if (selected.isEmpty()) {
         // Left open: what is typed next takes the colour.
-        text = ColorCode + number;
+        text = IrcColorCode + number;
     } else {
-        text = ColorCode + QStringLiteral("%1%2").arg(number, selected) + ColorCode;
+        text = IrcColorCode + QStringLiteral("%1%2").arg(number, selected) + IrcColorCode;
     }
     replaceSelection(text);
 }

@@ -80,6 +80,8 @@ QPushButton* makeButton(const QString& text, const QString& objectName)
 PreferencesDialog::PreferencesDialog(MainWindow* parent)
     : QDialog(parent)
     , m_mainWindow(parent)
+    , m_pendingBgImage(parent->chatBgImage)
+    , m_pendingBgColor(parent->chatBgColor)
     , m_pendingFont(parent->chatFont)
 {
     setWindowTitle(tr("Preferences"));
@@ -149,8 +151,6 @@ QWidget* PreferencesDialog::makeInterfacePage()
     m_backgroundPreview->setAlignment(Qt::AlignCenter);
     m_backgroundPreview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     form->addRow(m_backgroundPreview);
-    m_pendingBgImage = m_mainWindow->chatBgImage;
-    m_pendingBgColor = m_mainWindow->chatBgColor;
     updateBgPreview();
 
     connect(m_fontButton, &QPushButton::clicked, this, &PreferencesDialog::chooseChatFont);
@@ -234,15 +234,9 @@ void PreferencesDialog::applyTheme()
     setStyleSheet(QString());
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAutoFillBackground(true);
-    if (m_buttonBox) {
-        const auto name = [this](QDialogButtonBox::StandardButton which, const QString& objectName) {
-            if (QPushButton* button = m_buttonBox->button(which))
-                button->setObjectName(objectName);
-        };
-        name(QDialogButtonBox::Apply, QStringLiteral("connectButton"));
-        name(QDialogButtonBox::Ok, QStringLiteral("connectButton"));
-        name(QDialogButtonBox::Cancel, QStringLiteral("cancelButton"));
-    }
+    m_buttonBox->button(QDialogButtonBox::Apply)->setObjectName(QStringLiteral("connectButton"));
+    m_buttonBox->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("connectButton"));
+    m_buttonBox->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
     setStyleSheet(ThemeManager::preferencesDialogStyleSheet(theme));
     updateGeometry();
     update();
@@ -251,7 +245,7 @@ void PreferencesDialog::applyTheme()
 void PreferencesDialog::updateBgPreview()
 {
     QString sheet;
-    if (!m_pendingBgImage.isEmpty() && ChatBackground::isUsableImage(m_pendingBgImage))
+    if (ChatBackground::isUsableImage(m_pendingBgImage))
         sheet = QStringLiteral("border-image: url(%1) 0 0 0 0 stretch stretch;")
                     .arg(ChatBackground::quoted(m_pendingBgImage));
     else if (!m_pendingBgColor.isValid() || !m_pendingBgImage.isEmpty())

@@ -8,6 +8,12 @@
 // renders the codes, and the topic editor, which writes them.
 constexpr int IrcColorCount = 16;
 
+// The formatting codes the topic editor writes and the topic bar renders.
+inline constexpr QChar IrcBoldCode(0x02);
+inline constexpr QChar IrcColorCode(0x03);
+inline constexpr QChar IrcItalicCode(0x1D);
+inline constexpr QChar IrcUnderlineCode(0x1F);
+
 std::array<QColor, IrcColorCount> initIrcColorPalette();
 
 // Filled once during static initialisation and never changed.

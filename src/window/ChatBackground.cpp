@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QUrl>
 
 namespace {
 
@@ -49,21 +48,13 @@ ChatBackground ChatBackground::compute(const QString& image, const QColor& colou
     else
         look.colour = QColor(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF"));
 
-    // An image that cannot be drawn leaves the white under it, as an image
-    // address that is no valid URL does.
-    if (!image.isEmpty() && QUrl::fromLocalFile(image).isValid() && isUsableImage(image)) {
-        look.sheet = QStringLiteral("ChatView {   border: 1px solid %1;   background-color: white;   "
-                                    "border-image: url(%2) 0 0 0 0 stretch stretch; }")
-                         .arg(border, quoted(image));
-    } else if (!image.isEmpty()) {
-        look.sheet = QStringLiteral("ChatView {   border: 1px solid %1;   background-color: white;   "
-                                    "border-image: none; }")
-                         .arg(border);
-    } else {
-        look.sheet = QStringLiteral("ChatView {   border: 1px solid %1;   background-color: %2;   "
-                                    "border-image: none; }")
-                         .arg(border, look.colour.name());
-    }
+    // Under an image the view is white, also when the image cannot be drawn.
+    const QString fill = image.isEmpty() ? look.colour.name() : QStringLiteral("white");
+    const QString borderImage = isUsableImage(image)
+                                    ? QStringLiteral("url(%1) 0 0 0 0 stretch stretch").arg(quoted(image))
+                                    : QStringLiteral("none");
+    look.sheet = QStringLiteral("ChatView {   border: 1px solid %1;   background-color: %2;   border-image: %3; }")
+                     .arg(border, fill, borderImage);
     look.sheet += QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; }"
         "QScrollBar:horizontal { background: transparent; height: 8px; }"

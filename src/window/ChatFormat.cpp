@@ -3,10 +3,9 @@
 #include "TabNames.h"
 
 #include <QRegularExpression>
+#include <QTextDocument> // Qt::mightBeRichText
 #include <QTextBoundaryFinder>
 #include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -33,14 +32,14 @@ const QRegularExpression& webPattern()
     return re;
 }
 
-const QRegularExpression& mailPattern()
+} // namespace
+
+const QRegularExpression& mailAddressPattern()
 {
     static const QRegularExpression re(
         QStringLiteral("\\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}\\b"));
     return re;
 }
-
-} // namespace
 
 QColor nickColor(const QString& nick)
 {
@@ -104,7 +103,7 @@ QList<ChatLink> findLinks(const QString& text)
     }
     const qsizetype webCount = links.size();
     if (text.contains(u'@')) {
-        for (auto it = mailPattern().globalMatch(text); it.hasNext();) {
+        for (auto it = mailAddressPattern().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const int start = int(m.capturedStart());
             const int end = int(m.capturedEnd());
@@ -117,26 +116,6 @@ QList<ChatLink> findLinks(const QString& text)
     std::sort(links.begin(), links.end(),
               [](const ChatLink& a, const ChatLink& b) { return a.start < b.start; });
     return links;
-}
-
-void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& format)
-{
-    const QList<ChatLink> links = findLinks(text);
-    if (links.isEmpty()) {
-        if (!text.isEmpty())
-            cursor.insertText(text, format);
-        return;
-    }
-
-    int p = 0;
-    for (const ChatLink& link : links) {
-        if (link.start > p)
-            cursor.insertText(text.mid(p, link.start - p), format);
-        cursor.insertText(link.text, chatLinkFormat(format, link.href));
-        p = link.end;
-    }
-    if (p < text.size())
-        cursor.insertText(text.mid(p), format);
 }
 
 QTextCharFormat chatLinkFormat(const QTextCharFormat& around, const QString& href)

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
+class QRegularExpression;
 class QTextCharFormat;
-class QTextCursor;
 class QUrl;
 
 // The rules of the message view that need no window: how a line looks,
@@ -55,7 +55,8 @@ bool breaksTextBlock(QChar c);
 QString entryText(const QString& text);
 
 QList<ChatLink> findLinks(const QString& text);
-void insertTextWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+// E-mail addresses, as chat lines and topics both link them.
+const QRegularExpression& mailAddressPattern();
 // A link's look over the format of the text around it.
 QTextCharFormat chatLinkFormat(const QTextCharFormat& around, const QString& href);
 // Only these schemes are ever handed to the desktop.

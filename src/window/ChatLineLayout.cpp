@@ -5,7 +5,6 @@
 #include <QTextCharFormat>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -57,13 +56,23 @@ QTextLine lineAtY(const QTextLayout& layout, qreal y)
 
 } // namespace
 
+namespace {
+
+// A channel line's text begins with the blank that parted it from the nick
+// cell; neither the drawn text nor its plain form carries it.
+int bodySkip(const ChatLine& line)
+{
+    return line.nickColumn && line.body.startsWith(u' ') ? 1 : 0;
+}
+
+} // namespace
+
 QString ChatLineLayout::plainText(const ChatLine& line)
 {
     QString out = line.time + u' ';
     if (!line.nick.isEmpty())
         out += line.nick + u' ';
-    const bool skip = line.nickColumn && line.body.startsWith(u' ');
-    out += QStringView(line.body).sliced(skip ? 1 : 0);
+    out += QStringView(line.body).sliced(bodySkip(line));
     return out;
 }
 
@@ -75,7 +84,7 @@ ChatLineLayout::ChatLineLayout(const ChatLine& line, const QList<ChatLink>& link
     m_nickStart = int(line.time.size()) + 1;
     m_nickLength = line.nickColumn ? int(line.nick.size()) : 0;
     m_bodyStart = m_nickLength > 0 ? m_nickStart + m_nickLength + 1 : m_nickStart;
-    m_bodySkip = line.nickColumn && line.body.startsWith(u' ') ? 1 : 0;
+    m_bodySkip = bodySkip(line);
     m_length = m_bodyStart + int(line.body.size()) - m_bodySkip;
 
     QTextCharFormat grey;

@@ -67,16 +67,13 @@ void ChatView::appendLine(const ChatLine& line)
     stored.time = cellText(line.time);
     stored.nick = m_nickColumn ? cellText(line.nick) : QString();
     fitLine(m_store.append(stored));
-    ++m_pending;
-    if (!m_flushQueued) {
-        m_flushQueued = true;
+    // The first line of a burst queues the flush for all of it.
+    if (++m_pending == 1)
         QMetaObject::invokeMethod(this, &ChatView::flushPendingLines, Qt::QueuedConnection);
-    }
 }
 
 void ChatView::flushPendingLines()
 {
-    m_flushQueued = false;
     if (m_pending == 0)
         return;
     const int first = lineCount() - m_pending;
@@ -154,9 +151,8 @@ bool ChatView::fitLine(int index)
 {
     Columns wider = m_columns;
     const int run = m_store.timeRun(index);
-    if (run != m_measuredRun || m_timeGeneration != m_fontGeneration) {
+    if (run != m_measuredRun) {
         m_measuredRun = run;
-        m_timeGeneration = m_fontGeneration;
         const qreal time = QFontMetricsF(font()).horizontalAdvance(m_store.time(index)) + 2 * CellPadding;
         if (time > wider.time)
             wider.time = widened(time);
@@ -176,11 +172,10 @@ bool ChatView::fitLine(int index)
 qreal ChatView::nickCellWidth(int nickId)
 {
     const size_t id = size_t(nickId);
-    if (id >= m_nickWidths.size()) {
-        m_nickWidths.resize(id + 1);
-        m_nickGenerations.resize(id + 1, -1);
-    }
-    if (m_nickGenerations[id] != m_fontGeneration) {
+    if (id >= m_nickWidths.size())
+        m_nickWidths.resize(id + 1, 0.f);
+    // No measured cell is narrower than its padding and rule: 0 is "not yet".
+    if (m_nickWidths[id] == 0.f) {
         const ChatLineStore::Nick& nick = m_store.nick(nickId);
         QFont bold = font();
         bold.setWeight(QFont::Bold);
@@ -188,7 +183,6 @@ qreal ChatView::nickCellWidth(int nickId)
         // Padding on both sides and the rule.
         m_nickWidths[id] = float(QFontMetricsF(bold).horizontalAdvance(nick.text + QStringLiteral("  "))
                                  + 2 * CellPadding + 1);
-        m_nickGenerations[id] = m_fontGeneration;
     }
     return m_nickWidths[id];
 }
@@ -329,7 +323,7 @@ void ChatView::paintEvent(QPaintEvent* event)
     const Position from = selectionStart();
     const Position to = selectionEnd();
     const bool selected = hasSelection();
-    const std::vector<Placed> rows = placed();
+    const std::vector<Placed>& rows = placed();
     for (const Placed& row : rows) {
         const ChatLineLayout& layout = layoutOf(row.line);
         if (row.top > area.bottom() || row.top + layout.height() < area.top())
@@ -378,7 +372,8 @@ void ChatView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         // The columns start again from their widths and widen for what the new font needs.
-        ++m_fontGeneration;
+        m_nickWidths.clear();
+        m_measuredRun = -1;
         m_columns = Columns();
         dropLayouts();
         if (lineCount() > 0)
@@ -572,10 +567,11 @@ void ChatView::setSelection(const Position& anchor, const Position& cursor)
 
 QString ChatView::selectedText() const
 {
-    if (!hasSelection())
-        return QString();
-    const Position from = selectionStart();
-    const Position to = selectionEnd();
+    return hasSelection() ? text(selectionStart(), selectionEnd()) : QString();
+}
+
+QString ChatView::text(const Position& from, const Position& to) const
+{
     QStringList lines;
     for (int i = from.line; i <= to.line; ++i) {
         const QString text = plainLine(i);
@@ -607,12 +603,6 @@ void ChatView::copy() const
 bool ChatView::isAtBottom() const
 {
     return m_follow;
-}
-
-void ChatView::scrollToBottom()
-{
-    m_follow = true;
-    updateScrollRange();
 }
 
 void ChatView::ensureLineVisible(int index)
@@ -714,11 +704,8 @@ void ChatView::notifyInserted(int first)
 {
     if (!QAccessible::isActive())
         return;
-    QStringList lines;
-    for (int i = first; i < lineCount(); ++i)
-        lines << plainLine(i);
-    const QString text = (first > 0 ? QStringLiteral("\n") : QString()) + lines.join(u'\n');
+    const QString added = (first > 0 ? QStringLiteral("\n") : QString()) + text({first, 0}, {lineCount() - 1, INT_MAX});
     const qint64 at = first > 0 ? textOffset({first - 1, INT_MAX}) : 0;
-    QAccessibleTextInsertEvent inserted(this, int(at), text);
+    QAccessibleTextInsertEvent inserted(this, int(at), added);
     QAccessible::updateAccessibility(&inserted);
 }

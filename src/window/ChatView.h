@@ -52,7 +52,6 @@ public:
         int textStart() const { return ruleX() + 1 + CellPadding; }
         int serverTextStart() const { return time + CellPadding; }
         bool operator==(const Columns& o) const { return time == o.time && nick == o.nick; }
-        bool operator!=(const Columns& o) const { return !(*this == o); }
     };
 
     // A place in the text: a line and an offset in its plain form (see ChatLineLayout).
@@ -95,12 +94,13 @@ public:
     void setSelection(const Position& anchor, const Position& cursor);
     // The selected lines in their plain form, one a line.
     QString selectedText() const;
+    // The plain text from one place to another, lines joined by line breaks.
+    QString text(const Position& from, const Position& to) const;
     void selectAll();
     void clearSelection();
     void copy() const;
 
     bool isAtBottom() const;
-    void scrollToBottom();
     // Brings a line on screen, at the top unless it is on screen already.
     void ensureLineVisible(int index);
     // The lines drawn now, top to bottom, and how many are laid out at all.
@@ -200,18 +200,15 @@ private:
     bool m_rangeDirty = false;
     bool m_widened = false;
 
-    // Column widths already measured, for the font of m_fontGeneration.
+    // Column widths measured in the current font: each nick's cell, and the
+    // time run last measured.
     std::vector<float> m_nickWidths;
-    std::vector<int> m_nickGenerations;
-    int m_fontGeneration = 0;
-    int m_timeGeneration = -1;
     int m_measuredRun = -1;
 
     // Where each line starts in the whole text; empty until asked for.
     std::vector<qint64> m_lineOffsets;
 
     int m_pending = 0;
-    bool m_flushQueued = false;
 
     Position m_anchor;
     Position m_cursor;

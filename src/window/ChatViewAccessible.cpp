@@ -134,16 +134,7 @@ QString ChatViewAccessible::text(int startOffset, int endOffset) const
     ChatView* chat = view();
     if (chat->lineCount() == 0 || endOffset <= startOffset)
         return QString();
-    const ChatView::Position from = chat->positionAtOffset(startOffset);
-    const ChatView::Position to = chat->positionAtOffset(endOffset);
-    QStringList lines;
-    for (int i = from.line; i <= to.line; ++i) {
-        const QString line = chat->plainLine(i);
-        const int start = i == from.line ? from.offset : 0;
-        const int end = i == to.line ? to.offset : int(line.size());
-        lines << line.mid(start, end - start);
-    }
-    return lines.join(u'\n');
+    return chat->text(chat->positionAtOffset(startOffset), chat->positionAtOffset(endOffset));
 }
 
 int ChatViewAccessible::characterCount() const

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int ChannelColumn = 0;
-constexpr int UsersColumn = 1;
-constexpr int TopicColumn = 2;
+constexpr int ChannelColumn = NumericTreeWidgetItem::ChannelColumn;
+constexpr int UsersColumn = NumericTreeWidgetItem::UsersColumn;
+constexpr int TopicColumn = NumericTreeWidgetItem::TopicColumn;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "IrcFormat.h"
 
+#include "ChatFormat.h"
 #include "IrcColors.h"
 
 #include <QList>
@@ -10,10 +11,10 @@
 
 namespace {
 
-constexpr char16_t BoldCode = 0x02;
-constexpr char16_t ColorCode = 0x03;
-constexpr char16_t ItalicCode = 0x1D;
-constexpr char16_t UnderlineCode = 0x1F;
+constexpr char16_t BoldCode = IrcBoldCode.unicode();
+constexpr char16_t ColorCode = IrcColorCode.unicode();
+constexpr char16_t ItalicCode = IrcItalicCode.unicode();
+constexpr char16_t UnderlineCode = IrcUnderlineCode.unicode();
 
 // "#rrggbb" of every entry, made once: a span is opened for each colour code.
 const std::array<QString, IrcColorCount>& colorNames()
@@ -190,12 +191,10 @@ QString linkifyHtml(const QString& html)
     // every href holds escaped text only and no tag is cut in two.
     static const QRegularExpression webPattern(
         QStringLiteral(R"(https?://(?:[^\s<>"&]++|&amp;)++)"));
-    static const QRegularExpression mailPattern(
-        QStringLiteral(R"(\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}\b)"));
 
     const QList<Match> web = html.contains(QLatin1String("http")) ? matchesOf(webPattern, html, true)
                                                                   : QList<Match>();
-    const QList<Match> mail = html.contains(u'@') ? matchesOf(mailPattern, html, false) : QList<Match>();
+    const QList<Match> mail = html.contains(u'@') ? matchesOf(mailAddressPattern(), html, false) : QList<Match>();
     if (web.isEmpty() && mail.isEmpty())
         return html;
 

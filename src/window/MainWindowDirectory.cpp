@@ -4,6 +4,7 @@
 
 #include "IRCConnection.h"
 #include "MyTabWidget.h"
+#include "NumericTreeWidgetItem.h"
 #include "TabNames.h"
 
 #include <QAction>
@@ -51,9 +52,9 @@ void MainWindow::createListTab()
     header->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 4px; font-weight: bold; }"));
     channelListTree->setStyleSheet(currentTheme == QLatin1String("dark") ? QString::fromLatin1(DarkTreeSheet)
                                                                          : QString());
-    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setSectionResizeMode(NumericTreeWidgetItem::ChannelColumn, QHeaderView::Interactive);
     header->setMinimumSectionSize(120);
-    channelListTree->setColumnWidth(0, 200);
+    channelListTree->setColumnWidth(NumericTreeWidgetItem::ChannelColumn, 200);
     channelListTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(channelListTree, &QWidget::customContextMenuRequested, this, &MainWindow::showChannelListContextMenu);
     connect(channelListTree, &QTreeWidget::itemDoubleClicked, this, &MainWindow::onChannelListDoubleClicked);
@@ -124,7 +125,7 @@ void MainWindow::onChannelListDoubleClicked(QTreeWidgetItem* item, int /*column*
 {
     if (!item || !irc->isConnected())
         return;
-    const QString channel = item->text(0);
+    const QString channel = item->text(NumericTreeWidgetItem::ChannelColumn);
     if (!TabNames::isJoinableChannel(channel))
         return;
     // Selecting it refreshes the topic bar of a tab just made.
@@ -144,7 +145,7 @@ void MainWindow::showChannelListContextMenu(const QPoint& pos)
     const QTreeWidgetItem* row = channelListTree->itemAt(pos);
     if (!row)
         return;
-    const QString channel = row->text(0);
+    const QString channel = row->text(NumericTreeWidgetItem::ChannelColumn);
     const bool listed = autojoinChannels.contains(channel);
 
     QMenu menu;

@@ -64,7 +64,6 @@ void MainWindow::openChannelList()
 // Each use opens a window of its own; it reads the values as they are now.
 void MainWindow::openPreferencesWindow()
 {
-    auto* dialog = new PreferencesDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    // It deletes itself when closed.
+    (new PreferencesDialog(this))->show();
 }

@@ -96,12 +96,8 @@ QWidget* MainWindow::createChannelTab(const QString& /*name*/, bool isChannel)
         bar->show();
     }
 
+    // Its colours come with the chat background, once the tab is recorded.
     auto* view = new ChatView;
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Window, Qt::white);
-    view->setPalette(palette);
-    view->setAutoFillBackground(true);
     // No context menu in the chat view.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     const auto suppressChatContextMenu = [](const QPoint&) {};

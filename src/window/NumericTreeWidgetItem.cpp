@@ -2,12 +2,6 @@
 
 #include <QTreeWidget>
 
-namespace {
-
-constexpr int UsersColumn = 1;
-
-} // namespace
-
 NumericTreeWidgetItem::~NumericTreeWidgetItem() = default;
 
 bool NumericTreeWidgetItem::operator<(const QTreeWidgetItem& other) const

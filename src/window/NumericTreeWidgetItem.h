@@ -8,6 +8,11 @@
 class NumericTreeWidgetItem : public QTreeWidgetItem
 {
 public:
+    // The directory's columns.
+    static constexpr int ChannelColumn = 0;
+    static constexpr int UsersColumn = 1;
+    static constexpr int TopicColumn = 2;
+
     using QTreeWidgetItem::QTreeWidgetItem;
     ~NumericTreeWidgetItem() override;
 

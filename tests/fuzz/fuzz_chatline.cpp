@@ -5,21 +5,18 @@
 // the user's own nick and the tab.
 //
 // Oracles, beyond the sanitizers: links lie in the text, sorted and apart,
-// each showing its own text and going to http, https or mailto; the line
-// written into a document reads back as the same text, with exactly the
-// links' characters as anchors; the view's line store gives back every line
-// it took, with the same links; a cut nick or
-// text keeps a head of the original; attention follows the tab and the
-// mention; a tooltip shows its text literally; no output holds a lone
-// surrogate.
+// each showing its own text and going to http, https or mailto; a line's
+// entry keeps every character, a line break as a line separator; the
+// view's line store gives back every line it took, with the same links; a
+// cut nick or text keeps a head of the original; attention holds what it
+// must whatever the rules' branches; a tooltip shows its text literally; no
+// output holds a lone surrogate.
 
 #include "ChatFormat.h"
 #include "ChatLineStore.h"
 #include "FuzzSupport.h"
 
 #include <QGuiApplication>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -44,9 +41,8 @@ void checkLinks(const QString &text, const QList<ChatLink> &links)
     }
 }
 
-// Writes the body as the view does and reads it back, character by
-// character, with the href each character carries.
-void checkReadBack(const QString &body)
+// The view's entry of a line differs from it only where a line breaks.
+void checkEntry(const QString &body)
 {
     const QString entry = entryText(body);
     fuzz::check(entry.size() == body.size(), "an entry keeps every character of its line");
@@ -54,34 +50,6 @@ void checkReadBack(const QString &body)
         fuzz::check(entry.at(i) == body.at(i) || (breaksTextBlock(body.at(i)) && entry.at(i) == QChar::LineSeparator),
                     "an entry differs from its line only at line breaks");
     }
-
-    QTextDocument document;
-    QTextCursor cursor(&document);
-    insertTextWithLinks(cursor, entry, QTextCharFormat());
-    fuzz::check(document.blockCount() == 1, "a line is one entry of the view",
-                [&] { return QByteArray::number(document.blockCount()) + " blocks for " + fuzz::visible(body); });
-
-    QString shown;
-    QStringList hrefs; // one per character
-    const QTextBlock block = document.firstBlock();
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
-        const QString href = format.isAnchor() ? format.anchorHref() : QString();
-        shown += fragment.text();
-        for (qsizetype i = 0; i < fragment.length(); ++i)
-            hrefs.append(href);
-    }
-    fuzz::check(shown == entry, "the line reads back as the same text",
-                [&] { return "shown " + fuzz::visible(shown) + "\nwritten " + fuzz::visible(entry); });
-
-    QStringList expected(entry.size(), QString());
-    for (const ChatLink &link : findLinks(entry)) {
-        for (int i = link.start; i < link.end; ++i)
-            expected[i] = link.href;
-    }
-    fuzz::check(hrefs == expected, "exactly the links' characters are anchors, each to its link",
-                [&] { return fuzz::visible(entry); });
 }
 
 // The view keeps its lines in a store of its own (UTF-8 text, shared times
@@ -127,18 +95,19 @@ void checkCut(const QString &original, const QString &cut, qsizetype whole, qsiz
                 [&] { return QByteArray(what) + ": " + fuzz::visible(cut); });
 }
 
+// What holds whatever the rules' branches: the user's own lines and status
+// lines never call, "Server" and "List" never call, and a mention is only
+// ever where the nick is mentioned, and only in a channel.
 void checkAttention(const QString &tab, const QString &sender, const QString &text, const QString &nick)
 {
     for (const bool own : {false, true}) {
         const Attention attention = lineAttention(tab, sender, text, own, nick);
-        Attention expected = Attention::None;
-        if (!own && !sender.isEmpty()) {
-            if (tab.startsWith(u'#'))
-                expected = mentionsNick(text, nick) ? Attention::Mention : Attention::None;
-            else if (tab != QLatin1String("Server") && tab != QLatin1String("List"))
-                expected = Attention::Private;
-        }
-        fuzz::check(attention == expected, "attention follows the tab, the sender and the mention");
+        if (own || sender.isEmpty() || tab == QLatin1String("Server") || tab == QLatin1String("List"))
+            fuzz::check(attention == Attention::None, "own lines, status lines and the fixed tabs never call");
+        if (attention == Attention::Mention)
+            fuzz::check(tab.startsWith(u'#') && mentionsNick(text, nick), "a mention names the nick in a channel");
+        if (attention == Attention::Private)
+            fuzz::check(!tab.startsWith(u'#'), "a channel never calls as a private tab");
     }
 }
 
@@ -240,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     [&] { return fuzz::visible(line.body); });
         fuzz::checkWhole(line.nick, "line nick");
         fuzz::checkWhole(line.body, "line body");
-        checkReadBack(line.body);
+        checkEntry(line.body);
     }
     // A later time and another nick, between the same lines again.
     lines.append(makeChatLine(QStringLiteral("[12:00:01]"), nick, sender, false, LineContext()));

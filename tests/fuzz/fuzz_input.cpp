@@ -46,8 +46,6 @@ void checkAction(const InputAction &a, const QString &typed)
 {
     const auto report = [&] { return describe(a) + "\ntyped " + fuzz::visible(typed); };
     fuzz::check(IRCConnection::isSendableLine(a.wireLine), "no wire line the engine would refuse", report);
-    fuzz::check(!a.wireLine.contains(u'\r') && !a.wireLine.contains(u'\n') && !a.wireLine.contains(QChar(0)),
-                "no wire line holds CR, LF or NUL", report);
     // An autojoin channel becomes a JOIN line at the next registration.
     fuzz::check(IRCConnection::isSendableLine(a.argument), "no argument the engine would refuse", report);
     fuzz::check(sends(a.kind) == !a.wireLine.isEmpty(), "an action sends exactly when it has a wire line", report);

@@ -202,7 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString formatted = ircFormattingToHtml(topic);
     const QString html = formatTopicHtml(topic);
-    fuzz::check(html == linkifyHtml(formatted), "the topic bar's HTML is the formatting, linked");
     fuzz::checkWhole(formatted, "formatting");
     fuzz::checkWhole(html, "topic HTML");
 

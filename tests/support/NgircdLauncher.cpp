@@ -83,15 +83,15 @@ bool NgircdLauncher::launchOnce(const Options &options)
     // ngircd keeps running when one of its ports was taken meanwhile, and a
     // port taken by another test's server accepts too: only ngircd's own
     // word says the ports are its.
-    const auto listening = [this, since](quint16 port) {
-        return output().mid(since).contains(QStringLiteral("Now listening on [127.0.0.1]:%1 ").arg(port).toLatin1());
-    };
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (m_process->state() != QProcess::Running || output().mid(since).contains("Can't bind"))
+        const QByteArray log = output().mid(since);
+        const auto listening = [&log](quint16 port) {
+            return log.contains(QStringLiteral("Now listening on [127.0.0.1]:%1 ").arg(port).toLatin1());
+        };
+        if (m_process->state() != QProcess::Running || log.contains("Can't bind"))
             return false;
-        if (listening(m_port) && (!options.tls || listening(m_tlsPort)) && accepts(m_port)
-            && (!options.tls || accepts(m_tlsPort)))
+        if (listening(m_port) && (!options.tls || listening(m_tlsPort)))
             return true;
         QTest::qWait(20);
     }
@@ -133,15 +133,6 @@ bool NgircdLauncher::writeConfig(const Options &options)
     }
     file.close();
     return file.setPermissions(readableByAll);
-}
-
-bool NgircdLauncher::accepts(quint16 port) const
-{
-    QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, port);
-    const bool ok = probe.waitForConnected(200);
-    probe.abort();
-    return ok;
 }
 
 QByteArray NgircdLauncher::output()

@@ -51,7 +51,6 @@ public:
 private:
     bool writeConfig(const Options &options);
     bool launchOnce(const Options &options);
-    bool accepts(quint16 port) const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;

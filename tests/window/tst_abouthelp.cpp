@@ -203,6 +203,20 @@ void TestAboutHelp::frame()
     });
 }
 
+// A centred text label in the windows' own face.
+void checkLabel(QDialog* dialog, const QString& name, const QString& text, int points, QFont::Weight weight,
+                const QString& style)
+{
+    auto* label = dialog->findChild<QLabel*>(name);
+    QVERIFY2(label, qPrintable(name));
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->font().family(), u"Comic Sans MS"_s);
+    QCOMPARE(label->font().pointSize(), points);
+    QCOMPARE(label->font().weight(), weight);
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+    QCOMPARE(label->styleSheet(), style);
+}
+
 void TestAboutHelp::aboutContents()
 {
     inspect(Window::About, [&](QDialog* dialog) {
@@ -211,22 +225,8 @@ void TestAboutHelp::aboutContents()
         QCOMPARE(icon->pixmap().size(), QSize(96, 96));
         QCOMPARE(icon->alignment(), Qt::AlignCenter);
 
-        auto* name = dialog->findChild<QLabel*>(u"aboutName"_s);
-        QCOMPARE(name->text(), u"Velmora"_s);
-        QCOMPARE(name->font().family(), u"Comic Sans MS"_s);
-        QCOMPARE(name->font().pointSize(), 26);
-        QCOMPARE(name->font().weight(), QFont::Bold);
-        QCOMPARE(int(QFont::Bold), 700);
-        QCOMPARE(name->alignment(), Qt::AlignCenter);
-        QCOMPARE(name->styleSheet(), u"color: #1d1d1f;"_s);
-
-        auto* version = dialog->findChild<QLabel*>(u"aboutVersion"_s);
-        QCOMPARE(version->text(), u"Version 2.0 Saltmarsh"_s);
-        QCOMPARE(version->font().family(), u"Comic Sans MS"_s);
-        QCOMPARE(version->font().pointSize(), 16);
-        QCOMPARE(version->font().weight(), QFont::Normal);
-        QCOMPARE(version->alignment(), Qt::AlignCenter);
-        QCOMPARE(version->styleSheet(), u"color: #888888;"_s);
+        checkLabel(dialog, u"aboutName"_s, u"Velmora"_s, 26, QFont::Bold, u"color: #1d1d1f;"_s);
+        checkLabel(dialog, u"aboutVersion"_s, u"Version 2.0 Saltmarsh"_s, 16, QFont::Normal, u"color: #888888;"_s);
 
         auto* description = dialog->findChild<QLabel*>(u"aboutDescription"_s);
         QCOMPARE(description->text(), AboutHelp::descriptionHtml());
@@ -244,13 +244,8 @@ void TestAboutHelp::helpContents()
         QCOMPARE(icon->pixmap().size(), QSize(48, 48));
         QCOMPARE(icon->alignment(), Qt::AlignCenter);
 
-        auto* title = dialog->findChild<QLabel*>(u"helpTitle"_s);
-        QCOMPARE(title->text(), u"Basic IRC commands"_s);
-        QCOMPARE(title->font().family(), u"Comic Sans MS"_s);
-        QCOMPARE(title->font().pointSize(), 18);
-        QCOMPARE(title->font().weight(), QFont::Bold);
-        QCOMPARE(title->alignment(), Qt::AlignCenter);
-        QCOMPARE(title->styleSheet(), u"color: #1d1d1f; margin-bottom: 8px;"_s);
+        checkLabel(dialog, u"helpTitle"_s, u"Basic IRC commands"_s, 18, QFont::Bold,
+                   u"color: #1d1d1f; margin-bottom: 8px;"_s);
 
         auto* table = dialog->findChild<QLabel*>(u"helpTable"_s);
         QCOMPARE(table->text(), AboutHelp::commandTableHtml());

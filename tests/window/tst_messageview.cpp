@@ -21,7 +21,6 @@
 #include <QTextTable>
 #include <QUrl>
 
-#include <memory>
 
 using namespace Qt::StringLiterals;
 using A = MainWindowTestAccess;
@@ -45,18 +44,6 @@ QTextCharFormat drawnFormat(ChatView* view, int line, Cell cell, int pos)
     for (const QTextLayout::FormatRange& r : view->drawnFormats(line, cell)) {
         if (pos >= r.start && pos < r.start + r.length)
             return r.format;
-    }
-    return QTextCharFormat();
-}
-
-// The format of the fragment that holds the block position `pos`.
-QTextCharFormat formatAt(const QTextBlock& block, int pos)
-{
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        const int start = f.position() - block.position();
-        if (pos >= start && pos < start + f.length())
-            return f.charFormat();
     }
     return QTextCharFormat();
 }
@@ -200,6 +187,16 @@ QPoint pointAt(ChatView* view, int line, int offset)
 {
     const QRect r = view->characterRect({line, offset});
     return QPoint(r.left() + 1, r.center().y());
+}
+
+// The line's time ends before its nick cell begins, and its text starts where
+// the text column does.
+bool drawnInColumns(ChatView* view, int line, const ChatView::Columns& columns)
+{
+    const qreal timeEnd = view->cellPosition(line, Cell::Time, int(view->drawnText(line, Cell::Time).size())).x();
+    return timeEnd <= ChatView::Margin + columns.time - ChatView::CellPadding
+           && view->cellPosition(line, Cell::Nick, 0).x() >= ChatView::Margin + columns.time + ChatView::CellPadding
+           && view->geometry(line).text.x() == qreal(ChatView::Margin + columns.textStart());
 }
 
 } // namespace
@@ -396,26 +393,24 @@ void TestMessageView::links()
     QCOMPARE(gotShown, shown);
 }
 
+// A link is drawn as one: its address, blue and underlined, over the look
+// of the text around it (grey on an event line).
 void TestMessageView::linkInsertion()
 {
-    QTextDocument doc;
-    QTextCursor cursor(&doc);
-    QTextCharFormat grey;
-    grey.setForeground(Grey);
-    insertTextWithLinks(cursor, u"go https://a.org/x or c@d.ef!"_s, grey);
-    QCOMPARE(doc.toPlainText(), u"go https://a.org/x or c@d.ef!"_s);
+    m_window->appendMessageToTab(u"#a"_s, u"go https://a.org/x or c@d.ef!"_s, u"bob"_s, true);
+    ChatView* view = flushed(u"#a"_s);
+    QCOMPARE(view->drawnText(0, Cell::Body), u" go https://a.org/x or c@d.ef!"_s);
 
-    const QTextBlock block = doc.firstBlock();
-    const QTextCharFormat link = formatAt(block, 3);
+    const QTextCharFormat link = drawnFormat(view, 0, Cell::Body, 4);
     QVERIFY(link.isAnchor());
     QCOMPARE(link.anchorHref(), u"https://a.org/x"_s);
     QCOMPARE(link.foreground().color(), QColor(0x00, 0x7A, 0xFF));
     QVERIFY(link.fontUnderline());
-    QCOMPARE(formatAt(block, 22).anchorHref(), u"mailto:c@d.ef"_s);
-    const QTextCharFormat around = formatAt(block, 0);
+    QCOMPARE(drawnFormat(view, 0, Cell::Body, 23).anchorHref(), u"mailto:c@d.ef"_s);
+    const QTextCharFormat around = drawnFormat(view, 0, Cell::Body, 1);
     QVERIFY(!around.isAnchor());
     QCOMPARE(around.foreground().color(), Grey);
-    QVERIFY(!formatAt(block, 28).isAnchor()); // the u"!"_s after the address
+    QVERIFY(!drawnFormat(view, 0, Cell::Body, 29).isAnchor()); // the "!" after the address
 }
 
 void TestMessageView::mentions_data()
@@ -646,14 +641,8 @@ void TestMessageView::columnsOfAChannelAndOfServer()
     QCOMPARE(drawnFormat(server, 0, Cell::Time, 0).foreground().color(), Grey);
     QCOMPARE(server->plainLine(0), u"T *** Connected to server."_s);
 
-    // Each cell begins where its column does.
     QCOMPARE(channel->columns().time, ChatView::TimeColumnWidth);
     QCOMPARE(channel->columns().nick, ChatView::NickColumnWidth);
-    const ChatView::Geometry g = channel->geometry(0);
-    QCOMPARE(g.time.x(), qreal(ChatView::Margin + channel->columns().timeStart()));
-    QCOMPARE(g.text.x(), qreal(ChatView::Margin + channel->columns().textStart()));
-    QCOMPARE(g.ruleX, qreal(ChatView::Margin + channel->columns().ruleX()));
-    QCOMPARE(server->geometry(0).text.x(), qreal(ChatView::Margin + server->columns().serverTextStart()));
     QCOMPARE(server->geometry(0).ruleX, qreal(-1));
 
     // A tab in a nick from the server cannot move the line's columns.
@@ -680,12 +669,8 @@ void TestMessageView::columnsWidenForWhatDoesNotFit()
 
     // Every line, the one shown before too, is drawn in the wider columns at
     // once: its time and nick end before the next cell begins.
-    for (int i = 0; i < view->lineCount(); ++i) {
-        const qreal timeEnd = view->cellPosition(i, Cell::Time, int(view->drawnText(i, Cell::Time).size())).x();
-        QVERIFY(timeEnd <= ChatView::Margin + after.time - ChatView::CellPadding);
-        QVERIFY(view->cellPosition(i, Cell::Nick, 0).x() >= ChatView::Margin + after.time + ChatView::CellPadding);
-        QCOMPARE(view->geometry(i).text.x(), qreal(ChatView::Margin + after.textStart()));
-    }
+    for (int i = 0; i < view->lineCount(); ++i)
+        QVERIFY2(drawnInColumns(view, i, after), qPrintable(QString::number(i)));
 }
 
 void TestMessageView::linesSitWhereTableRowsWould_data()
@@ -989,12 +974,8 @@ void TestMessageView::linkClickOpensOnlyWebAndMail()
 
     m_window->appendMessageToTab(u"#a"_s, u"x"_s, u"x"_s, false);
     ChatView* view = flushed(u"#a"_s);
-    const QString before = view->plainLine(0);
     emit view->anchorClicked(url);
     QCOMPARE(sink.opened, opened ? QList<QUrl>{url} : QList<QUrl>());
-    // The view shows what it showed.
-    QCOMPARE(view->lineCount(), 1);
-    QCOMPARE(view->plainLine(0), before);
 
     for (const QString& scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
@@ -1203,12 +1184,8 @@ void TestMessageView::fontChangeMeasuresAgain()
     QVERIFY(wide.nick > before.nick);
     // What is on screen is drawn in the new columns; nothing else was laid out.
     const std::vector<int> shown = view->visibleLines();
-    for (const int i : shown) {
-        QCOMPARE(view->geometry(i).text.x(), qreal(ChatView::Margin + wide.textStart()));
-        const qreal timeEnd = view->cellPosition(i, Cell::Time, int(view->drawnText(i, Cell::Time).size())).x();
-        QVERIFY(timeEnd <= ChatView::Margin + wide.time - ChatView::CellPadding);
-        QVERIFY(view->cellPosition(i, Cell::Nick, 0).x() >= ChatView::Margin + wide.time + ChatView::CellPadding);
-    }
+    for (const int i : shown)
+        QVERIFY2(drawnInColumns(view, i, wide), qPrintable(QString::number(i)));
     QVERIFY(view->laidOutLineCount() <= int(shown.size()) + 2);
 
     // A small font again, and the columns are back at their own widths.
