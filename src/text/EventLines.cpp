@@ -7,7 +7,7 @@ namespace EventLines {
 
 EventLine message(const QString& from, const QString& target, const QString& text, const QString& ownNick)
 {
-    return {target == ownNick ? from : target, text, from, false};
+    return {TabNames::privateTab(target == ownNick ? from : target), text, from, false};
 }
 
 EventLine joined(const QString& nick, const QString& channel)
@@ -20,9 +20,9 @@ EventLine left(const QString& nick, const QString& channel, const QString& reaso
     return {channel, QStringLiteral("left %1 (%2)").arg(channel, reason), nick};
 }
 
-EventLine renamed(const QString& tab, const QString& oldNick, const QString& newNick)
+EventLine renamed(const QString& tab, const QString& oldNick, const QString& newNick, bool ownChange)
 {
-    return {tab, QStringLiteral("is now known as %1").arg(newNick), oldNick};
+    return {tab, QStringLiteral("is now known as %1").arg(newNick), oldNick, true, ownChange};
 }
 
 EventLine quit(const QString& tab, const QString& nick, const QString& reason)
@@ -43,12 +43,12 @@ EventLine topicChanged(const QString& nick, const QString& channel, const QStrin
 
 EventLine backOnline(const QString& privateTab)
 {
-    return {privateTab, QStringLiteral("is back online"), privateTab};
+    return {privateTab, QStringLiteral("is back online"), TabNames::peerOf(privateTab)};
 }
 
 EventLine quitPrivate(const QString& privateTab, const QString& reason)
 {
-    return quit(privateTab, privateTab, reason);
+    return quit(privateTab, TabNames::peerOf(privateTab), reason);
 }
 
 EventLine watchStatus(const QString& privateTab, bool online)

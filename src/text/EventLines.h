@@ -11,10 +11,14 @@ struct EventLine
     QString text;
     QString sender;
     bool isEvent = true;
+    // The user's own doing, told under a nick that need not be the user's any
+    // more (a nick change names the old one): it calls for no attention.
+    bool ownEvent = false;
 
     bool operator==(const EventLine& o) const
     {
-        return tab == o.tab && text == o.text && sender == o.sender && isEvent == o.isEvent;
+        return tab == o.tab && text == o.text && sender == o.sender && isEvent == o.isEvent
+               && ownEvent == o.ownEvent;
     }
 };
 
@@ -24,13 +28,14 @@ namespace EventLines {
 EventLine message(const QString& from, const QString& target, const QString& text, const QString& ownNick);
 EventLine joined(const QString& nick, const QString& channel);
 EventLine left(const QString& nick, const QString& channel, const QString& reason);
-EventLine renamed(const QString& tab, const QString& oldNick, const QString& newNick);
+// ownChange: the user's own nick changed, told under the old nick.
+EventLine renamed(const QString& tab, const QString& oldNick, const QString& newNick, bool ownChange = false);
 EventLine quit(const QString& tab, const QString& nick, const QString& reason);
 EventLine kicked(const QString& channel, const QString& kickedNick, const QString& kickerNick,
                  const QString& reason);
 EventLine topicChanged(const QString& nick, const QString& channel, const QString& topic);
 
-// Lines in a private tab on behalf of its peer carry the tab's own name.
+// Lines in a private tab on behalf of its peer carry the nick the tab shows.
 EventLine backOnline(const QString& privateTab);
 EventLine quitPrivate(const QString& privateTab, const QString& reason);
 EventLine watchStatus(const QString& privateTab, bool online);

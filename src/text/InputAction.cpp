@@ -23,19 +23,14 @@ InputAction unknown(const QString& word)
     return action(InputAction::Kind::Unknown, QString(), word);
 }
 
-InputAction message(const QString& target, const QString& text)
+InputAction message(const QString& target, const QString& text, const QString& echoTab)
 {
     InputAction result = action(InputAction::Kind::Send, QStringLiteral("PRIVMSG %1 :%2").arg(target, text));
     if (result.kind == InputAction::Kind::Send) {
-        result.echoTab = target;
+        result.echoTab = echoTab;
         result.echoText = InputAction::echoOf(target, text);
     }
     return result;
-}
-
-QString withHash(const QString& channel)
-{
-    return channel.startsWith(u'#') ? channel : u'#' + channel;
 }
 
 // A command that lacks the arguments it needs is an unknown one.
@@ -47,11 +42,11 @@ InputAction command(const QString& tab, const QString& text)
     if (word == QLatin1String("join") && argc >= 1)
         return InputAction::join(c.args.at(0));
     if (word == QLatin1String("part"))
-        return action(InputAction::Kind::Send, QStringLiteral("PART %1 :Leaving").arg(tab));
+        return action(InputAction::Kind::Send, QStringLiteral("PART %1 :Leaving").arg(TabNames::peerOf(tab)));
     if (word == QLatin1String("nick") && argc >= 1)
         return InputAction::nick(c.args.at(0));
     if (word == QLatin1String("msg") && argc >= 2)
-        return message(c.args.at(0), c.restAfterSecondSpace);
+        return message(c.args.at(0), c.restAfterSecondSpace, TabNames::privateTab(c.args.at(0)));
     if (word == QLatin1String("raw") && argc >= 1)
         return action(InputAction::Kind::Send, c.restAfterFirstSpace);
     if (word == QLatin1String("list"))
@@ -63,7 +58,7 @@ InputAction command(const QString& tab, const QString& text)
     if (word == QLatin1String("whois") && argc >= 1)
         return action(InputAction::Kind::Whois, QStringLiteral("WHOIS ") + c.args.at(0), c.args.at(0));
     if (word == QLatin1String("autojoin") && argc >= 1)
-        return action(InputAction::Kind::Autojoin, QString(), withHash(c.args.at(0)));
+        return action(InputAction::Kind::Autojoin, QString(), TabNames::withHash(c.args.at(0)));
     return unknown(word);
 }
 
@@ -104,7 +99,7 @@ QList<InputAction> InputAction::plan(const QString& tab, const QString& typed)
         const QString chat = line.trimmed();
         if (chat.isEmpty())
             continue;
-        actions.append(message(tab, chat));
+        actions.append(message(TabNames::peerOf(tab), chat, tab));
         actions.last().source = chat;
     }
     return actions;
@@ -129,7 +124,7 @@ InputAction InputAction::nick(const QString& nick)
 
 InputAction InputAction::join(const QString& channel)
 {
-    return action(Kind::Send, QStringLiteral("JOIN ") + withHash(channel));
+    return action(Kind::Send, QStringLiteral("JOIN ") + TabNames::withHash(channel));
 }
 
 // The command word is the run of letters after any leading blanks, so

@@ -73,8 +73,11 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The single way a line reaches a chat view.
-    void appendMessageToTab(const QString& tab, const QString& text, const QString& sender, bool isEvent);
+    // The single way a line reaches a chat view. A line for no tab (an empty
+    // name) is dropped. ownEvent: the line tells of the user's own doing
+    // under another nick, and calls for no attention.
+    void appendMessageToTab(const QString& tab, const QString& text, const QString& sender, bool isEvent,
+                            bool ownEvent = false);
 
     void applyTheme(const QString& theme);
     void applyChatFont();
@@ -193,7 +196,7 @@ private:
 
     // Channel events and member lists.
     void appendEventLine(const EventLine& line);
-    void renamePrivateTab(const QString& oldNick, const QString& newNick);
+    void renamePrivateTab(const QString& oldNick, const QString& newNick, bool ownChange);
     void followJoinInCompletion(const MemberList::Joined& joined, const QString& nick);
     void addUserToList(const QString& channel, const QString& entry);
     void removeUserFromList(const QString& channel, const QString& entry);

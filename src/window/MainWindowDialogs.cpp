@@ -3,6 +3,7 @@
 
 #include "InputAction.h"
 #include "IRCConnection.h"
+#include "TabNames.h"
 #include "ThemeManager.h"
 
 #include <QDialog>
@@ -80,11 +81,19 @@ void MainWindow::onJoinChannel()
         return;
     }
     bool ok = false;
-    const QString channel = QInputDialog::getText(this, QStringLiteral("Join Channel"),
-                                                  QStringLiteral("Channel name (e.g. #linux):"), QLineEdit::Normal,
-                                                  QString(), &ok);
-    if (ok && !channel.isEmpty())
-        carryOut(InputAction::join(channel));
+    const QString typed = QInputDialog::getText(this, QStringLiteral("Join Channel"),
+                                                QStringLiteral("Channel name (e.g. #linux):"), QLineEdit::Normal,
+                                                QString(), &ok);
+    const QString name = typed.trimmed();
+    if (!ok || name.isEmpty())
+        return;
+    // A blank or a comma left inside would make the rest a key or a second channel.
+    const QString channel = TabNames::withHash(name);
+    if (!TabNames::isJoinableChannel(channel)) {
+        QMessageBox::warning(this, QStringLiteral("Error"), QStringLiteral("Invalid channel name."));
+        return;
+    }
+    carryOut(InputAction::join(channel));
 }
 
 // The dialogs run their own event loop: a connection that dropped meanwhile

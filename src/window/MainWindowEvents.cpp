@@ -13,7 +13,7 @@
 
 void MainWindow::appendEventLine(const EventLine& line)
 {
-    appendMessageToTab(line.tab, line.text, line.sender, line.isEvent);
+    appendMessageToTab(line.tab, line.text, line.sender, line.isEvent, line.ownEvent);
 }
 
 void MainWindow::onPrivmsg(const QString& from, const QString& target, const QString& text)
@@ -106,7 +106,7 @@ void MainWindow::onNick(const QString& oldNick, const QString& newNick)
         if (order != m_joinOrder.end())
             MemberList::noteRenamed(users, *order, renamed.index);
 
-        appendEventLine(EventLines::renamed(channel, oldNick, newNick));
+        appendEventLine(EventLines::renamed(channel, oldNick, newNick, ownChange));
         if (currentTab != channel)
             continue;
         removeUserFromList(channel, renamed.oldEntry);
@@ -120,39 +120,42 @@ void MainWindow::onNick(const QString& oldNick, const QString& newNick)
     }
     if (ownChange)
         m_completion.setOwnNick(*completionModel(), own);
-    renamePrivateTab(oldNick, newNick);
+    renamePrivateTab(oldNick, newNick, ownChange);
 }
 
 // The first private tab with the nick follows it. A tab that already has the
 // new name keeps it: both stay as they are, and the line goes to the old one.
-void MainWindow::renamePrivateTab(const QString& oldNick, const QString& newNick)
+void MainWindow::renamePrivateTab(const QString& oldNick, const QString& newNick, bool ownChange)
 {
     for (auto it = tabs.cbegin(); it != tabs.cend(); ++it) {
         if (TabNames::isChannel(it.key()) || it->peerNick.isEmpty()
             || it->peerNick.compare(oldNick, Qt::CaseInsensitive) != 0)
             continue;
         const QString oldName = it.key();
-        if (oldName != newNick && tabs.contains(newNick)) {
-            appendEventLine(EventLines::renamed(oldName, oldNick, newNick));
+        const QString newName = TabNames::privateTab(newNick);
+        if (oldName != newName && tabs.contains(newName)) {
+            appendEventLine(EventLines::renamed(oldName, oldNick, newNick, ownChange));
             return;
         }
 
         TabInfo info = tabs.take(oldName);
+        const QString oldPeer = info.peerNick;
         info.peerNick = newNick;
-        tabs.insert(newNick, info);
+        tabs.insert(newName, info);
         const int index = tabWidget->indexOf(info.page);
         if (index >= 0)
             tabWidget->setTabText(index, tabLabel(newNick));
-        if (currentTab.compare(oldName, Qt::CaseInsensitive) == 0)
-            currentTab = newNick;
+        // Exact: "Server" is no other spelling of a private tab "server".
+        if (currentTab == oldName)
+            currentTab = newName;
         if (inputDrafts.contains(oldName))
-            inputDrafts.insert(newNick, inputDrafts.take(oldName));
+            inputDrafts.insert(newName, inputDrafts.take(oldName));
         // The server is asked about the nick the tab talks to now.
-        if (findPrivateChatTab(oldName).isEmpty())
-            unwatchPeer(oldName);
+        if (findPrivateChatTab(oldPeer).isEmpty())
+            unwatchPeer(oldPeer);
         watchPeer(newNick);
 
-        appendEventLine(EventLines::renamed(newNick, oldNick, newNick));
+        appendEventLine(EventLines::renamed(newName, oldNick, newNick, ownChange));
         return;
     }
 }

@@ -147,7 +147,7 @@ void MainWindow::openPrivateChat(const QString& nick)
 {
     if (!irc->isConnected() || nick.isEmpty() || isOwnMember(nick))
         return;
-    tabWidget->setCurrentWidget(openTab(nick).page);
+    tabWidget->setCurrentWidget(openTab(TabNames::privateTab(nick)).page);
 }
 
 // The menu runs an event loop in which the list may change under it: what

@@ -38,8 +38,13 @@ QString lineTime(const QString& format)
 
 } // namespace
 
-void MainWindow::appendMessageToTab(const QString& tab, const QString& text, const QString& sender, bool isEvent)
+void MainWindow::appendMessageToTab(const QString& tab, const QString& text, const QString& sender, bool isEvent,
+                                    bool ownEvent)
 {
+    // A line that names no channel or sender has nowhere to go: a tab without
+    // a name could not be closed.
+    if (tab.isEmpty())
+        return;
     const QString time = lineTime(timestampFormat);
 
     if (!tabs.contains(tab)) {
@@ -54,7 +59,7 @@ void MainWindow::appendMessageToTab(const QString& tab, const QString& text, con
         return;
     }
 
-    const bool own = isOwnLine(sender, irc->currentNick(), pendingNick);
+    const bool own = ownEvent || isOwnLine(sender, irc->currentNick(), pendingNick);
     LineContext context;
     context.serverTab = tab == TabNames::server();
     context.ownLine = own;

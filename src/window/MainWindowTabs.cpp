@@ -124,17 +124,19 @@ MainWindow::TabInfo MainWindow::makeTabRecord(QWidget* page, const QString& name
             connect(info.editTopicBtn, &QPushButton::clicked, this, editTopicForChannel);
         }
     } else if (TabNames::isPrivate(name)) {
-        info.peerNick = name;
+        info.peerNick = TabNames::peerOf(name);
     }
     return info;
 }
 
-// The label shows the name as it stands ("&" is no mnemonic); the name is
-// always found through the page, never read back from the label.
+// The label shows the name, or a private tab's nick, as it stands ("&" is no
+// mnemonic); the name is always found through the page, never read back from
+// the label.
 int MainWindow::addTabPage(QWidget* page, const QString& name)
 {
-    const int index = tabWidget->addTab(page, tabLabel(name));
-    tabWidget->setTabToolTip(index, plainToolTip(name));
+    const QString shown = TabNames::peerOf(name);
+    const int index = tabWidget->addTab(page, tabLabel(shown));
+    tabWidget->setTabToolTip(index, plainToolTip(shown));
     return index;
 }
 
@@ -149,7 +151,7 @@ MainWindow::TabInfo MainWindow::openTab(const QString& name)
     QWidget* page = createChannelTab(name, isChannel);
     const TabInfo info = *tabs.insert(name, makeTabRecord(page, name, isChannel));
     if (TabNames::isPrivate(name))
-        watchPeer(name);
+        watchPeer(info.peerNick);
     if (isChannel) {
         updateTopicLabel(name);
         updateTopicEditButton(name);
@@ -168,7 +170,7 @@ MainWindow::TabInfo MainWindow::openTab(const QString& name)
 void MainWindow::forgetTab(const QString& name)
 {
     if (TabNames::isPrivate(name))
-        unwatchPeer(name);
+        unwatchPeer(tabs.value(name).peerNick);
     if (TabNames::isChannel(name))
         dropMembers(name);
     tabs.remove(name);
@@ -181,7 +183,7 @@ void MainWindow::forgetTab(const QString& name)
 void MainWindow::watchPeer(const QString& nick)
 {
     const QString key = nick.toLower();
-    if (watchedNicks.contains(key))
+    if (key.isEmpty() || watchedNicks.contains(key))
         return;
     irc->sendWatch(nick, true);
     watchedNicks.insert(key);
@@ -290,7 +292,9 @@ void MainWindow::onTabContextMenu(const QPoint& pos)
     QAction* close = menu.addAction(QStringLiteral("Close"));
     QAction* autojoin = menu.addAction(QStringLiteral("Autojoin on connect"));
     autojoin->setCheckable(true);
-    const bool listed = autojoinChannels.contains(name);
+    // A private tab's entry is the nick it shows, never its name's suffix.
+    const QString entry = TabNames::peerOf(name);
+    const bool listed = autojoinChannels.contains(entry);
     autojoin->setChecked(listed);
 
     // The page, not the index: the menu runs an event loop in which tabs may come and go.
@@ -299,7 +303,7 @@ void MainWindow::onTabContextMenu(const QPoint& pos)
     if (chosen == close && page)
         closeTab(tabWidget->indexOf(page));
     else if (chosen == autojoin)
-        setChannelAutojoin(name, !listed);
+        setChannelAutojoin(entry, !listed);
 }
 
 void MainWindow::addCloseButton(int index)

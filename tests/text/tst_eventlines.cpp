@@ -3,6 +3,7 @@
 
 #include "ChatFormat.h"
 #include "EventLines.h"
+#include "TabNames.h"
 
 #include <QTest>
 
@@ -28,7 +29,8 @@ namespace QTest {
 template<>
 char* toString(const EventLine& line)
 {
-    return QTest::toString(u"[%1] %2 %3 %4"_s.arg(line.tab, line.sender, line.isEvent ? u"*"_s : u">"_s, line.text));
+    return QTest::toString(u"[%1] %2 %3 %4%5"_s.arg(line.tab, line.sender, line.isEvent ? u"*"_s : u">"_s, line.text,
+                                                     line.ownEvent ? u" (own)"_s : QString()));
 }
 } // namespace QTest
 
@@ -52,6 +54,20 @@ void TestEventLines::lines_data()
         << EventLines::message(u"bob"_s, u"#a"_s, u"hi"_s, u"me"_s) << messageLine(u"#a"_s, u"hi"_s, u"bob"_s);
     QTest::newRow("private message")
         << EventLines::message(u"bob"_s, u"me"_s, u"hi"_s, u"me"_s) << messageLine(u"bob"_s, u"hi"_s, u"bob"_s);
+    // The fixed tabs keep their names: a peer called like one has a tab of its own.
+    for (const QString& nick : {u"List"_s, u"Server"_s}) {
+        const QString tab = TabNames::privateTab(nick);
+        QTest::addRow("private message from %s", qPrintable(nick))
+            << EventLines::message(nick, nick, u"hi"_s, u"me"_s) << messageLine(tab, u"hi"_s, nick);
+        QTest::addRow("private message from %s, to the own nick", qPrintable(nick))
+            << EventLines::message(nick, u"me"_s, u"hi"_s, u"me"_s) << messageLine(tab, u"hi"_s, nick);
+        QTest::addRow("%s back online", qPrintable(nick))
+            << EventLines::backOnline(tab) << eventLine(tab, u"is back online"_s, nick);
+        QTest::addRow("%s quits", qPrintable(nick))
+            << EventLines::quitPrivate(tab, u"bye"_s) << eventLine(tab, u"quit (bye)"_s, nick);
+        QTest::addRow("%s gone, watched", qPrintable(nick))
+            << EventLines::watchStatus(tab, false) << eventLine(tab, u"quit (WATCH)"_s, nick);
+    }
     QTest::newRow("join") << EventLines::joined(u"bob"_s, u"#a"_s) << eventLine(u"#a"_s, u"joined #a"_s, u"bob"_s);
     QTest::newRow("part") << EventLines::left(u"bob"_s, u"#a"_s, u"bye"_s)
                           << eventLine(u"#a"_s, u"left #a (bye)"_s, u"bob"_s);
@@ -63,6 +79,8 @@ void TestEventLines::lines_data()
         << eventLine(u"#100%2"_s, u"left #100%2 (50%1 off)"_s, u"bob"_s);
     QTest::newRow("nick change") << EventLines::renamed(u"#a"_s, u"bob"_s, u"robert"_s)
                                  << eventLine(u"#a"_s, u"is now known as robert"_s, u"bob"_s);
+    QTest::newRow("own nick change") << EventLines::renamed(u"#a"_s, u"me"_s, u"me2"_s, true)
+                                     << EventLine{u"#a"_s, u"is now known as me2"_s, u"me"_s, true, true};
     QTest::newRow("quit") << EventLines::quit(u"#a"_s, u"bob"_s, u"Ping timeout"_s)
                           << eventLine(u"#a"_s, u"quit (Ping timeout)"_s, u"bob"_s);
     QTest::newRow("kick") << EventLines::kicked(u"#a%1"_s, u"bob"_s, u"op%2"_s, u"flood %1"_s)

@@ -4,6 +4,7 @@
 #include "InputAction.h"
 #include "IRCConnection.h"
 #include "SlashCommand.h"
+#include "TabNames.h"
 
 #include <QTest>
 
@@ -32,11 +33,12 @@ InputAction send(const QString& wire, const QString& source)
     return make(Kind::Send, wire, QString(), source);
 }
 
+// echoTab: where the echo shows, when it is not the target's own name.
 InputAction message(const QString& target, const QString& text, const QString& source,
-                    const QString& echo = QString())
+                    const QString& echo = QString(), const QString& echoTab = QString())
 {
-    return make(Kind::Send, u"PRIVMSG %1 :%2"_s.arg(target, text), QString(), source, target,
-                echo.isNull() ? text : echo);
+    return make(Kind::Send, u"PRIVMSG %1 :%2"_s.arg(target, text), QString(), source,
+                echoTab.isNull() ? target : echoTab, echo.isNull() ? text : echo);
 }
 
 InputAction unknown(const QString& word, const QString& source)
@@ -146,6 +148,17 @@ void TestSlashCommand::plan_data()
     QTest::newRow("chat text in Server") << u"Server"_s << u"hi"_s
                                          << make(Kind::ServerTabText, QString(), QString(), u"hi"_s);
     QTest::newRow("chat text in List") << u"List"_s << u"hi"_s << message(u"List"_s, u"hi"_s, u"hi"_s);
+    // A peer called like a fixed tab: its tab's name is not the nick written to.
+    for (const QString& nick : {u"List"_s, u"Server"_s}) {
+        const QString tab = TabNames::privateTab(nick);
+        QTest::addRow("chat text to the peer %s", qPrintable(nick))
+            << tab << u"hi"_s << message(nick, u"hi"_s, u"hi"_s, QString(), tab);
+        QTest::addRow("message to %s", qPrintable(nick))
+            << u"#chan"_s << u"/msg %1 hi"_s.arg(nick)
+            << message(nick, u"hi"_s, u"/msg %1 hi"_s.arg(nick), QString(), tab);
+        QTest::addRow("part in the tab of %s", qPrintable(nick))
+            << tab << u"/part"_s << send(u"PART %1 :Leaving"_s.arg(nick), u"/part"_s);
+    }
 
     QTest::newRow("slash alone") << u"#chan"_s << u"/"_s << unknown(QString(), u"/"_s);
     QTest::newRow("unknown word") << u"#chan"_s << u"/Quit now"_s << unknown(u"quit"_s, u"/Quit now"_s);

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -51,6 +52,12 @@ private slots:
     void renameOntoAnOpenTab();
     void renameTakesDraftWatchAndSelection();
     void ownNickChange();
+    void ownEventsCallForNoAttention_data();
+    void ownEventsCallForNoAttention();
+    void peersNamedLikeFixedTabs_data();
+    void peersNamedLikeFixedTabs();
+    void linesWithoutAName_data();
+    void linesWithoutAName();
 
     void menuEntries_data();
     void menuEntries();
@@ -81,6 +88,11 @@ private:
     QString topicShown(const QString& channel);
     QStringList wireLinesSince(int count) { return m_server->lines().mid(count); }
     void showWindow();
+    void submit(const QString& text);
+    // A whole listing through "/list"; the directory is current afterwards.
+    void listChannels(const QStringList& channels);
+    // Each tab as "name [label] peer", so a tab's name, what it shows and whom it addresses are seen together.
+    QStringList tabRecords();
     QPoint entryPos(const QString& text);
     // Opens the member menu on `entry` and runs `act` on it while it is open.
     void withMemberMenu(const QString& entry, const std::function<void(QMenu*)>& act);
@@ -159,6 +171,39 @@ void TestChannelEvents::showWindow()
 {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestChannelEvents::submit(const QString& text)
+{
+    QLineEdit* input = A::inputLine(*m_window);
+    input->setText(text);
+    QTest::keyClick(input, Qt::Key_Return);
+}
+
+void TestChannelEvents::listChannels(const QStringList& channels)
+{
+    const int before = int(m_server->lines().size());
+    submit(u"/list"_s);
+    QTRY_VERIFY(wireLinesSince(before).contains(u"LIST"_s));
+    send({u":irc.test 321 me Channel :Users  Name"_s});
+    for (const QString& channel : channels)
+        send({u":irc.test 322 me %1 3 :topic"_s.arg(channel)});
+    const QString complete = u"*** Channel list complete."_s;
+    const qsizetype ended = serverText().count(complete);
+    send({u":irc.test 323 me :End of /LIST"_s});
+    QTRY_COMPARE(serverText().count(complete), ended + 1);
+}
+
+QStringList TestChannelEvents::tabRecords()
+{
+    QStringList records;
+    const MyTabWidget* widget = A::tabWidget(*m_window);
+    const QStringList names = A::tabNames(*m_window);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        records << u"%1 [%2] %3"_s.arg(name, widget->tabText(i), A::tabs(*m_window).value(name).peerNick).trimmed();
+    }
+    return records;
 }
 
 QPoint TestChannelEvents::entryPos(const QString& text)
@@ -483,6 +528,185 @@ void TestChannelEvents::ownNickChange()
     send({u":me2!u@h NICK me3"_s});
     sync();
     QCOMPARE(model->stringList(), QStringList{u"me3"_s});
+}
+
+// The own nick change names the new own nick in every channel; none of the
+// user's own events calls for attention, wherever the own nick shows.
+void TestChannelEvents::ownEventsCallForNoAttention_data()
+{
+    QTest::addColumn<QString>("typed");      // typed in #a first, when not empty
+    QTest::addColumn<QStringList>("script"); // then the server's lines
+    QTest::addColumn<QString>("lineInB");
+    QTest::newRow("nick change") << QString() << QStringList{u":me!u@h NICK me2"_s}
+                                 << u"* me is now known as me2"_s;
+    QTest::newRow("nick change asked for") << u"/nick me2"_s << QStringList{u":me!u@h NICK me2"_s}
+                                           << u"* me is now known as me2"_s;
+    QTest::newRow("nick change, with a note to oneself")
+        << QString() << QStringList{u":me!u@h PRIVMSG me :note"_s, u":me!u@h NICK me2"_s}
+        << u"* me is now known as me2"_s;
+    QTest::newRow("part") << QString() << QStringList{u":me!u@h PART #b :me out"_s} << u"* me left #b (me out)"_s;
+    QTest::newRow("join again") << QString()
+                                << QStringList{u":me!u@h PART #b :bye"_s, u":me!u@h JOIN #b"_s}
+                                << u"* me joined #b"_s;
+    QTest::newRow("away") << u"/away me elsewhere"_s << QStringList() << u"* me is away (me elsewhere)"_s;
+}
+
+void TestChannelEvents::ownEventsCallForNoAttention()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, script);
+    QFETCH(QString, lineInB);
+    startSession();
+    // Seen once, so that dave's first line no longer calls.
+    select(u"dave"_s);
+    select(u"#a"_s);
+    if (!typed.isEmpty())
+        submit(typed);
+    send(script);
+    sync();
+    QTRY_COMPARE(lines(u"#b"_s).constLast(), lineInB);
+    QCOMPARE(A::currentTab(*m_window), u"#a"_s);
+    const QStringList tabs = A::tabNames(*m_window);
+    for (const QString& tab : tabs) {
+        QVERIFY2(!A::tabs(*m_window).value(tab).highlighted, qPrintable(tab));
+        QVERIFY2(!A::tabBar(*m_window)->isHighlighted(A::indexOf(*m_window, tab)), qPrintable(tab));
+    }
+    // Another's line naming the own nick still does.
+    const QString own = m_window->connection()->currentNick();
+    send({u":bob!b@h PRIVMSG #b :%1: there?"_s.arg(own)});
+    sync();
+    QVERIFY(A::tabs(*m_window).value(u"#b"_s).highlighted);
+}
+
+// "Server" and "List" are nicks too. Their private tabs have names of their
+// own and show and address the nick; the fixed tabs stay what they are.
+void TestChannelEvents::peersNamedLikeFixedTabs_data()
+{
+    QTest::addColumn<bool>("directoryOpen");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("peer");      // the nick the tab talks to at the end
+    QTest::addColumn<QStringList>("shown"); // the lines of that tab
+
+    const QStringList hi = {u"<dave> hi"_s};
+    for (const QString& nick : {u"List"_s, u"Server"_s}) {
+        for (const bool open : {false, true}) {
+            const QString where = open ? u", directory open"_s : QString();
+            QTest::addRow("%s writes%s", qPrintable(nick), qPrintable(where))
+                << open << QStringList{u":%1!x@h PRIVMSG me :psst"_s.arg(nick)} << nick
+                << QStringList{u"<%1> psst"_s.arg(nick)};
+            QTest::addRow("dave becomes %s%s", qPrintable(nick), qPrintable(where))
+                << open << QStringList{u":dave!d@h NICK %1"_s.arg(nick)} << nick
+                << (hi + QStringList{u"* dave is now known as %1"_s.arg(nick)});
+        }
+        QTest::addRow("dave becomes %s, writes, and comes back", qPrintable(nick))
+            << true
+            << QStringList{u":dave!d@h NICK :%1"_s.arg(nick), u":%1!d@h PRIVMSG me :still me"_s.arg(nick),
+                           u":%1!d@h NICK dave"_s.arg(nick)}
+            << u"dave"_s
+            << (hi + QStringList{u"* dave is now known as %1"_s.arg(nick), u"<%1> still me"_s.arg(nick),
+                                 u"* %1 is now known as dave"_s.arg(nick)});
+        QTest::addRow("%s writes, then renames", qPrintable(nick))
+            << false
+            << QStringList{u":%1!x@h PRIVMSG me :psst"_s.arg(nick), u":%1!x@h NICK lister"_s.arg(nick)}
+            << u"lister"_s << QStringList{u"<%1> psst"_s.arg(nick), u"* %1 is now known as lister"_s.arg(nick)};
+    }
+}
+
+void TestChannelEvents::peersNamedLikeFixedTabs()
+{
+    QFETCH(bool, directoryOpen);
+    QFETCH(QStringList, script);
+    QFETCH(QString, peer);
+    QFETCH(QStringList, shown);
+    startSession();
+    if (directoryOpen) {
+        listChannels({u"#old"_s});
+        select(u"#a"_s);
+    }
+    const qsizetype serverBefore = serverText().size();
+    send(script);
+    sync();
+
+    const QString tab = A::findPrivateChatTab(*m_window, peer);
+    QVERIFY2(!tab.isEmpty(), qPrintable(tabRecords().join(u", "_s)));
+    QCOMPARE(lines(tab), shown);
+    QCOMPARE(A::tabWidget(*m_window)->tabText(A::indexOf(*m_window, tab)), peer);
+    QCOMPARE(A::tabs(*m_window).value(tab).peerNick, peer);
+    // Nothing of it passes for the client's own text in "Server".
+    QCOMPARE(serverText().mid(serverBefore), QStringList());
+    QVERIFY(A::watchedNicks(*m_window).contains(peer.toLower()));
+
+    // What is typed there goes to the nick, and shows there.
+    select(tab);
+    const int before = int(m_server->lines().size());
+    submit(u"hello you"_s);
+    QVERIFY(m_server->waitForLine(u"PRIVMSG %1 :hello you"_s.arg(peer)));
+    QCOMPARE(lines(tab).constLast(), u"<me> hello you"_s);
+    submit(u"/whois %1"_s.arg(peer));
+    QVERIFY(m_server->waitForLine(u"WHOIS "_s + peer));
+    send({u":irc.test 311 me %1 u h * :Real"_s.arg(peer), u":irc.test 318 me %1 :End of WHOIS"_s.arg(peer)});
+    sync();
+    QVERIFY(lines(tab).contains(u"*** WHOIS %1: u@h (Real)"_s.arg(peer)));
+
+    // The fixed tabs are untouched, and "/list" still fills the directory.
+    QVERIFY(A::view(*m_window, u"Server"_s));
+    listChannels({u"#new"_s});
+    const QWidget* list = A::tabs(*m_window).value(TabNames::list()).page;
+    QVERIFY(list);
+    auto* tree = list->findChild<QTreeWidget*>();
+    QVERIFY(tree);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), u"#new"_s);
+    QCOMPARE(A::tabs(*m_window).value(TabNames::list()).chatView, nullptr);
+    QCOMPARE(A::tabs(*m_window).value(TabNames::list()).peerNick, QString());
+    QCOMPARE(A::tabs(*m_window).value(TabNames::server()).peerNick, QString());
+
+    // Closing the tab forgets the WATCH under the nick.
+    A::closeTab(*m_window, A::indexOf(*m_window, tab));
+    QVERIFY(m_server->waitForLine(u"WATCH -"_s + peer));
+    QVERIFY(A::findPrivateChatTab(*m_window, peer).isEmpty());
+    // A name of the window's own making never reaches the wire.
+    const QStringList sent = wireLinesSince(before);
+    for (const QString& wire : sent)
+        QVERIFY2(tab == peer || !wire.contains(tab), qPrintable(wire));
+}
+
+// Lines without a sender or a channel: no tab is opened for them, and no WATCH.
+void TestChannelEvents::linesWithoutAName_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("shownRaw"); // the line itself shows in "Server"
+    QTest::newRow("private message without a prefix") << u"PRIVMSG me :x"_s << true;
+    QTest::newRow("the same in lower case") << u"privmsg me :x"_s << true;
+    QTest::newRow("part without a channel") << u":carl!u@h PART"_s << false;
+    QTest::newRow("part with an empty channel") << u":carl!u@h PART :"_s << false;
+    QTest::newRow("own part without a channel") << u":me!u@h PART"_s << false;
+    QTest::newRow("kick without a channel") << u":carl!u@h KICK"_s << false;
+    QTest::newRow("kick of the own nick without a channel") << u":carl!u@h KICK  me :out"_s << false;
+}
+
+void TestChannelEvents::linesWithoutAName()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, shownRaw);
+    startSession();
+    const QStringList tabsBefore = A::tabNames(*m_window);
+    const QString membersA = members(u"#a"_s);
+    const qsizetype serverBefore = serverText().size();
+    const int before = int(m_server->lines().size());
+    send({line});
+    sync();
+
+    QCOMPARE(A::tabNames(*m_window), tabsBefore);
+    QVERIFY(!A::tabs(*m_window).contains(QString()));
+    QCOMPARE(A::tabs(*m_window).size(), A::tabWidget(*m_window)->count());
+    QCOMPARE(members(u"#a"_s), membersA);
+    QCOMPARE(serverText().mid(serverBefore), QStringList());
+    QCOMPARE(lines(u"Server"_s).contains(u"<< "_s + line), shownRaw);
+    // The window still writes what it is asked to: the last line on the wire is the test's.
+    submit(u"/raw PING :after"_s);
+    QVERIFY(m_server->waitForLine(u"PING :after"_s));
+    QCOMPARE(wireLinesSince(before), QStringList{u"PING :after"_s});
 }
 
 void TestChannelEvents::menuEntries_data()

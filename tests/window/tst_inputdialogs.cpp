@@ -280,17 +280,28 @@ void TestInputDialogs::joinDialog_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QStringList>("wire");
-    QTest::newRow("adds #") << u"linux"_s << Answer::Button << QStringList{u"JOIN #linux"_s};
-    QTest::newRow("keeps #") << u"#linux"_s << Answer::Button << QStringList{u"JOIN #linux"_s};
-    QTest::newRow("not trimmed") << u" #linux"_s << Answer::Button << QStringList{u"JOIN # #linux"_s};
-    QTest::newRow("empty") << u""_s << Answer::Button << QStringList();
-    QTest::newRow("cancelled") << u"linux"_s << Answer::Cancel << QStringList();
+    QTest::addColumn<QStringList>("errors");
+    const QStringList invalid = {u"Error: Invalid channel name."_s};
+    QTest::newRow("adds #") << u"linux"_s << Answer::Button << QStringList{u"JOIN #linux"_s} << QStringList();
+    QTest::newRow("keeps #") << u"#linux"_s << Answer::Button << QStringList{u"JOIN #linux"_s} << QStringList();
+    QTest::newRow("trimmed") << u" #linux "_s << Answer::Button << QStringList{u"JOIN #linux"_s} << QStringList();
+    QTest::newRow("trimmed, then #") << u"\tlinux"_s << Answer::Button << QStringList{u"JOIN #linux"_s}
+                                     << QStringList();
+    // Each of these would join another channel, or give the rest as a key.
+    QTest::newRow("a blank inside") << u"#linux #debian"_s << Answer::Button << QStringList() << invalid;
+    QTest::newRow("a comma") << u"#linux,#debian"_s << Answer::Button << QStringList() << invalid;
+    QTest::newRow("a control character") << u"#li\u0007nux"_s << Answer::Button << QStringList() << invalid;
+    QTest::newRow("# alone") << u" # "_s << Answer::Button << QStringList() << invalid;
+    QTest::newRow("empty") << u""_s << Answer::Button << QStringList() << QStringList();
+    QTest::newRow("blanks only") << u"  "_s << Answer::Button << QStringList() << QStringList();
+    QTest::newRow("cancelled") << u"linux"_s << Answer::Cancel << QStringList() << QStringList();
 }
 
 void TestInputDialogs::joinDialog()
 {
     QFETCH(QString, text);
     QFETCH(Answer, answer);
+    QFETCH(QStringList, errors);
     QStringList form;
     bool parentIsWindow = false;
     m_watcher->onNext([&](QWidget* modal) {
@@ -300,7 +311,10 @@ void TestInputDialogs::joinDialog()
         parentIsWindow = modal->parentWidget() == m_window.get();
         answerJoinDialog(modal, text, answer);
     });
+    if (!errors.isEmpty())
+        m_watcher->answerMessageBox();
     run(u"&Join channel..."_s);
+    QCOMPARE(m_watcher->messages(), errors);
     QCOMPARE(form, (QStringList{u"Join Channel"_s, u"Channel name (e.g. #linux):"_s, QString(),
                                 QString::number(QLineEdit::Normal)}));
     QVERIFY(parentIsWindow);
