@@ -11,7 +11,7 @@ struct TextRun
     bool operator==(const TextRun& o) const { return start == o.start && length == o.length; }
 };
 
-// The family that draws every emoji in colour; the emoji picker shows it too.
+// The face that draws every emoji in colour, as the emoji picker does.
 QString colourEmojiFamily();
 
 // The stretches of `text` that are drawn as emoji, whole sequences at a time
