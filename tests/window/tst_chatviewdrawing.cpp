@@ -78,7 +78,7 @@ private:
     QRect textColumn(ChatView* view, int line);
     QImage image(ChatView* view) const { return view->viewport()->grab().toImage(); }
     // Below the lines, where nothing is drawn.
-    QRgb background(ChatView* view) const { return image(view).pixel(view->viewport()->width() - 3, view->viewport()->height() - 3); }
+    static QRgb background(const QImage& shot) { return shot.pixel(shot.width() - 3, shot.height() - 3); }
 };
 
 void TestChatViewDrawing::init()
@@ -147,15 +147,13 @@ void TestChatViewDrawing::directionFromTheText()
     for (const int line : {0, 1}) {
         const bool rtl = line == 1 && rightToLeft;
         const QRect column = textColumn(view, line);
-        const Ink ink = inkIn(shot, column, background(view));
+        const Ink ink = inkIn(shot, column, background(shot));
         QVERIFY2(!ink.isEmpty(), qPrintable(QString::number(line)));
         if (rtl) {
-            QVERIFY2(column.right() - ink.right <= slack, qPrintable(u"ink ends at %1 of %2"_s.arg(ink.right)
-                                                                          .arg(column.right())));
+            QVERIFY2(column.right() - ink.right <= slack, qPrintable(u"ink ends at "_s + QString::number(ink.right)));
             QVERIFY(ink.left > column.center().x());
         } else {
-            QVERIFY2(ink.left - column.left() <= slack, qPrintable(u"ink starts at %1 of %2"_s.arg(ink.left)
-                                                                      .arg(column.left())));
+            QVERIFY2(ink.left - column.left() <= slack, qPrintable(u"ink starts at "_s + QString::number(ink.left)));
             QVERIFY(ink.right < column.center().x());
         }
 
@@ -165,7 +163,7 @@ void TestChatViewDrawing::directionFromTheText()
         const QRect mark = view->characterRect({line, int(plain.size()) - 1});
         QVERIFY2(mark.width() > 0, qPrintable(QString::number(line)));
         const QRect first = view->characterRect({line, int(plain.size() - view->line(line).body.size()) + 1});
-        const Ink markInk = inkIn(shot, mark, background(view));
+        const Ink markInk = inkIn(shot, mark, background(shot));
         QVERIFY(!markInk.isEmpty());
         if (rtl) {
             QVERIFY(mark.right() < first.left());
@@ -236,19 +234,22 @@ void TestChatViewDrawing::ruleBesideEveryRowOfAWrappedLine()
     for (int y = int(g.rowTop); y < int(g.rowTop + g.rowHeight); ++y) {
         QVERIFY2(shot.pixelColor(ruleX, y) == Grey, qPrintable(u"no rule at y %1"_s.arg(y)));
         for (int x = ruleX + 1; x < textX; ++x)
-            QVERIFY2(shot.pixel(x, y) == background(view), qPrintable(u"text at %1, %2"_s.arg(x).arg(y)));
+            QVERIFY2(shot.pixel(x, y) == background(shot),
+                     qPrintable(u"text at %1, %2"_s.arg(QString::number(x), QString::number(y))));
     }
     // Every row is drawn, each from the start of the text cell.
     const qreal rowHeight = (g.rowHeight - 2 * ChatView::CellPadding) / 3;
     for (int row = 0; row < 3; ++row) {
         const int top = int(g.rowTop + ChatView::CellPadding + row * rowHeight);
-        const Ink ink = inkIn(shot, QRect(textX, top, column.width(), int(rowHeight)), background(view));
+        const Ink ink = inkIn(shot, QRect(textX, top, column.width(), int(rowHeight)), background(shot));
         QVERIFY2(!ink.isEmpty(), qPrintable(QString::number(row)));
         const int slack = int(std::ceil(metrics.horizontalAdvance(u' '))) + 3;
         if (rightToLeft)
-            QVERIFY2(column.right() - ink.right <= slack, qPrintable(u"row %1 ends at %2"_s.arg(row).arg(ink.right)));
+            QVERIFY2(column.right() - ink.right <= slack,
+                     qPrintable(u"row %1 ends at %2"_s.arg(QString::number(row), QString::number(ink.right))));
         else
-            QVERIFY2(ink.left - textX <= slack, qPrintable(u"row %1 starts at %2"_s.arg(row).arg(ink.left)));
+            QVERIFY2(ink.left - textX <= slack,
+                     qPrintable(u"row %1 starts at %2"_s.arg(QString::number(row), QString::number(ink.left))));
     }
 }
 
