@@ -1,24 +1,29 @@
 #include "ChatLineLayout.h"
 
+#include "EmojiRuns.h"
+
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPalette>
 #include <QTextCharFormat>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QColor Grey(136, 136, 136);
 
 // The height of the laid-out text. Cells keep to one line; the text wraps
-// under itself within its column.
+// under itself within its column. The alignment is as seen, whatever the
+// direction.
 qreal layOut(QTextLayout& layout, const QFont& font, qreal width, Qt::Alignment alignment,
-             QTextOption::WrapMode wrap)
+             QTextOption::WrapMode wrap, Qt::LayoutDirection direction = Qt::LeftToRight)
 {
     layout.setFont(font);
     QTextOption option(alignment);
     option.setWrapMode(wrap);
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     qreal y = 0;
@@ -54,9 +59,34 @@ QTextLine lineAtY(const QTextLayout& layout, qreal y)
     return layout.lineAt(layout.lineCount() - 1);
 }
 
-} // namespace
+// The text's own look, its links, and the colour emoji face over its emoji
+// alone: the chat font keeps every other character, digits included, which
+// the emoji face also has.
+QList<QTextLayout::FormatRange> bodyFormats(const QString& body, const QTextCharFormat& around,
+                                            const QList<ChatLink>& links, const QFont& font)
+{
+    QList<QTextLayout::FormatRange> formats;
+    const bool plain = around.properties().isEmpty();
+    int p = 0;
+    for (const ChatLink& link : links) {
+        if (!plain && link.start > p)
+            formats.append(range(p, link.start - p, around));
+        formats.append(range(link.start, link.end - link.start, chatLinkFormat(around, link.href)));
+        p = link.end;
+    }
+    if (!plain && p < body.size())
+        formats.append(range(p, int(body.size()) - p, around));
 
-namespace {
+    const QList<TextRun> emoji = emojiRuns(body);
+    if (!emoji.isEmpty()) {
+        QTextCharFormat colour;
+        const QStringList chat = font.families().isEmpty() ? QStringList{font.family()} : font.families();
+        colour.setFontFamilies(QStringList{colourEmojiFamily()} + chat);
+        for (const TextRun& run : emoji)
+            formats.append(range(run.start, run.length, colour));
+    }
+    return formats;
+}
 
 // A channel line's text begins with the blank that parted it from the nick
 // cell; neither the drawn text nor its plain form carries it.
@@ -109,20 +139,13 @@ ChatLineLayout::ChatLineLayout(const ChatLine& line, const QList<ChatLink>& link
 
     const QString body = entryText(line.body);
     m_body.setText(body);
-    const QTextCharFormat around = line.grey ? grey : QTextCharFormat();
-    QList<QTextLayout::FormatRange> formats;
-    int p = 0;
-    for (const ChatLink& link : links) {
-        if (line.grey && link.start > p)
-            formats.append(range(p, link.start - p, around));
-        formats.append(range(link.start, link.end - link.start, chatLinkFormat(around, link.href)));
-        p = link.end;
-    }
-    if (line.grey && p < body.size())
-        formats.append(range(p, int(body.size()) - p, around));
-    m_body.setFormats(formats);
-    height = std::max(height, layOut(m_body, font, cells.bodyWidth, Qt::AlignLeft,
-                                     QTextOption::WrapAtWordBoundaryOrAnywhere));
+    m_body.setFormats(bodyFormats(body, line.grey ? grey : QTextCharFormat(), links, font));
+    // As a table cell takes its direction from its text: by the first
+    // letter of a strong direction, right-aligned when that is right to left.
+    const bool rightToLeft = body.isRightToLeft();
+    height = std::max(height, layOut(m_body, font, cells.bodyWidth, rightToLeft ? Qt::AlignRight : Qt::AlignLeft,
+                                     QTextOption::WrapAtWordBoundaryOrAnywhere,
+                                     rightToLeft ? Qt::RightToLeft : Qt::LeftToRight));
 
     m_height = height + 2 * cells.padding;
 }
@@ -232,8 +255,8 @@ const ChatLink* ChatLineLayout::linkAt(const QPointF& point) const
         return nullptr;
     const QPointF at = point - origin(Body);
     const QTextLine line = lineAtY(m_body, at.y());
-    if (at.y() < line.y() || at.y() >= line.y() + line.height() || at.x() < line.x()
-        || at.x() >= line.x() + line.naturalTextWidth())
+    // Where the text sits in its line, right-aligned or not.
+    if (!line.naturalTextRect().contains(at))
         return nullptr;
     const int pos = line.xToCursor(at.x(), QTextLine::CursorOnCharacter);
     const auto hit = std::find_if(m_links.cbegin(), m_links.cend(),
@@ -257,9 +280,22 @@ QRectF ChatLineLayout::characterRect(int offset) const
     const QTextLine line = l.lineForTextPosition(pos);
     if (!line.isValid())
         return QRectF(origin(cell), QSizeF(0, 0));
-    const qreal x = line.cursorToX(pos);
-    qreal width = 0;
-    if (pos < line.textStart() + line.textLength())
-        width = std::max<qreal>(line.cursorToX(pos + 1) - x, 0);
-    return QRectF(origin(cell) + QPointF(x, line.y()), QSizeF(width, line.height()));
+    const QPointF top = origin(cell) + QPointF(0, line.y());
+    const int end = line.textStart() + line.textLength();
+    if (pos >= end)
+        return QRectF(top + QPointF(line.cursorToX(pos), 0), QSizeF(0, line.height()));
+    // The glyphs' own box: where directions meet, the cursors before and
+    // after a character can be a whole run apart. A tab, or the blank where
+    // a line wraps, has no glyph, and there the cursors tell.
+    const int units = pos + 1 < end && l.text().at(pos).isHighSurrogate() ? 2 : 1;
+    QRectF box;
+    const QList<QGlyphRun> runs = line.glyphRuns(pos, units);
+    for (const QGlyphRun& run : runs)
+        box |= run.boundingRect();
+    if (box.isNull()) {
+        const qreal before = line.cursorToX(pos);
+        const qreal after = line.cursorToX(pos + units);
+        box = QRectF(std::min(before, after), 0, std::abs(after - before), 0);
+    }
+    return QRectF(top + QPointF(box.left(), 0), QSizeF(box.width(), line.height()));
 }

@@ -33,8 +33,9 @@ struct ChatCells
 };
 
 // One chat line laid out for drawing, its cells where a table row would put
-// them. Only lines on screen are laid out; the view drops the layouts when
-// they scroll away or the cells change.
+// them; like a table cell, the text cell runs the way its own text does.
+// Only lines on screen are laid out; the view drops the layouts when they
+// scroll away or the cells change.
 //
 // Offsets into a line count in its plain form, "time nick text": the time,
 // a space, the nick and a space when there is one, then the text without
