@@ -175,12 +175,16 @@ void wheel(QWidget* widget, int notches)
 
 } // namespace
 
-// One way of moving the view: a key with its modifiers, or wheel notches (0: none).
+// One way of moving the view: a key with its modifiers, wheel notches (over
+// the text or over the scroll bar), or an action of the scroll bar (a click
+// on its groove or its arrows).
 struct Move
 {
     int key = 0;
     Qt::KeyboardModifiers modifiers;
     int notches = 0;
+    int barAction = QAbstractSlider::SliderNoAction;
+    bool overBar = false;
 };
 Q_DECLARE_METATYPE(Move)
 
@@ -188,8 +192,10 @@ namespace {
 
 void apply(ChatView* view, const Move& move)
 {
-    if (move.notches != 0)
-        wheel(view->viewport(), move.notches);
+    if (move.barAction != QAbstractSlider::SliderNoAction)
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderAction(move.barAction));
+    else if (move.notches != 0)
+        wheel(move.overBar ? static_cast<QWidget*>(view->verticalScrollBar()) : view->viewport(), move.notches);
     else
         QTest::keyClick(view, Qt::Key(move.key), move.modifiers);
 }
@@ -1327,6 +1333,9 @@ void TestMessageView::tallLineIsReadWhole_data()
         {"PageUp", {Qt::Key_PageUp, {}, 0}, false},
         {"Space", {Qt::Key_Space, {}, 0}, true},
         {"Shift+Space", {Qt::Key_Space, Qt::ShiftModifier, 0}, false},
+        {"scroll bar step down", {0, {}, 0, QAbstractSlider::SliderSingleStepAdd}, true},
+        {"scroll bar page up", {0, {}, 0, QAbstractSlider::SliderPageStepSub}, false},
+        {"wheel down over the scroll bar", {0, {}, -1, QAbstractSlider::SliderNoAction, true}, true},
     };
     for (const auto& m : moves) {
         QTest::addRow("%s, newest line", m.name) << m.move << true << m.down;
