@@ -55,11 +55,12 @@ ChatBackground ChatBackground::compute(const QString& image, const QColor& colou
                                     : QStringLiteral("none");
     look.sheet = QStringLiteral("ChatView {   border: 1px solid %1;   background-color: %2;   border-image: %3; }")
                      .arg(border, fill, borderImage);
+    // A long history would shrink the handle to nothing: it keeps a length that can be grabbed.
     look.sheet += QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; }"
         "QScrollBar:horizontal { background: transparent; height: 8px; }"
-        "QScrollBar::handle:vertical { background: rgba(128,128,128,0.5); border-radius: 4px; }"
-        "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.5); border-radius: 4px; }"
+        "QScrollBar::handle:vertical { background: rgba(128,128,128,0.5); border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.5); border-radius: 4px; min-width: 24px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { border: none; background: none; }");
     return look;

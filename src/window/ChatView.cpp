@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QUrl>
@@ -47,7 +48,9 @@ ChatView::ChatView(QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->installEventFilter(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatView::onScrolled);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &ChatView::onBarAction);
 }
 
 ChatView::~ChatView() = default;
@@ -207,12 +210,13 @@ void ChatView::measureBottom()
         if (m_widened)
             continue;
         m_fitsAll = i < 0 && sum + 2 * Margin <= height;
+        m_maxTop = std::max(i, 0);
         if (m_fitsAll)
-            m_maxTop = 0;
-        else if (fitting == 0)
-            m_maxTop = std::max(lineCount() - 1, 0);
+            m_maxOffset = 0;
+        else if (i < 0) // only the margin above the first line is out of view
+            m_maxOffset = sum + 2 * Margin - height;
         else
-            m_maxTop = i + 1;
+            m_maxOffset = (i == 0 ? Margin : 0) + sum + layoutOf(i).height() - (height - Margin);
         m_bottomLines = std::max(fitting, 1);
         return;
     }
@@ -231,23 +235,170 @@ void ChatView::updateScrollRange()
         measureBottom();
         bar->setPageStep(m_bottomLines);
         bar->setRange(0, m_maxTop);
-        if (m_follow)
-            bar->setValue(m_maxTop);
+        // A range that shrank under the user's place brings the bottom into view.
+        m_top = m_follow ? bottomTop() : clamped(m_top);
+        m_follow = !(m_top < bottomTop());
+        bar->setValue(m_top.line);
         if (!m_rangeDirty)
             break;
     }
-    // A range that shrank under the user's place has brought the bottom into view.
-    if (bar->value() == bar->maximum())
-        m_follow = true;
     m_adjusting = false;
     m_placedValid = false;
     viewport()->update();
 }
 
+// The bar moved by the user's hand: to a line's top, or to the bottom at its end.
 void ChatView::onScrolled(int value)
 {
-    if (!m_adjusting)
-        m_follow = value == verticalScrollBar()->maximum();
+    if (m_adjusting)
+        return;
+    setTop(value >= verticalScrollBar()->maximum() ? bottomTop() : ScrollTop{value, 0});
+}
+
+// Steps and pages asked of the bar move as the keys do.
+void ChatView::onBarAction(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        scrollSteps(1);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        scrollSteps(-1);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        scrollPages(1);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        scrollPages(-1);
+        break;
+    default:
+        return;
+    }
+    verticalScrollBar()->setSliderPosition(m_top.line);
+}
+
+ChatView::ScrollTop ChatView::bottomTop() const
+{
+    return m_fitsAll ? ScrollTop{} : ScrollTop{m_maxTop, m_maxOffset};
+}
+
+// Within the lines and above the bottom. Only a place inside a line lays it out.
+ChatView::ScrollTop ChatView::clamped(ScrollTop top)
+{
+    const ScrollTop bottom = bottomTop();
+    if (top.line < 0 || lineCount() == 0)
+        return {};
+    if (top.offset < 0)
+        top.offset = 0;
+    if (top.offset > 0 && top.line < lineCount() && top.offset >= extent(top.line))
+        top = {top.line + 1, 0};
+    return bottom < top ? bottom : top;
+}
+
+void ChatView::setTop(ScrollTop top)
+{
+    m_top = clamped(top);
+    m_follow = !(m_top < bottomTop());
+    {
+        const QScopedValueRollback<bool> syncing(m_adjusting, true);
+        verticalScrollBar()->setValue(m_top.line);
+    }
+    m_placedValid = false;
+    viewport()->update();
+}
+
+void ChatView::scrollSteps(int steps)
+{
+    ScrollTop top = current();
+    for (int i = 0; i < std::abs(steps); ++i)
+        top = clamped(steps > 0 ? stepDown(top) : stepUp(top));
+    setTop(top);
+}
+
+void ChatView::scrollPages(int pages)
+{
+    ScrollTop top = current();
+    for (int i = 0; i < std::abs(pages); ++i)
+        top = clamped(pages > 0 ? pageDown(top) : pageUp(top));
+    setTop(top);
+}
+
+// The margin above the first line belongs to it.
+qreal ChatView::extent(int index)
+{
+    return layoutOf(index).height() + (index == 0 ? Margin : 0);
+}
+
+bool ChatView::isTall(int index)
+{
+    return layoutOf(index).height() > pageHeight();
+}
+
+qreal ChatView::rowStep() const
+{
+    return std::max<qreal>(1, std::ceil(QFontMetricsF(font()).lineSpacing()));
+}
+
+qreal ChatView::pageHeight() const
+{
+    return std::max(viewport()->height() - Margin, 1);
+}
+
+// Inside a tall line the stops are whole rows from its top; elsewhere line tops.
+ChatView::ScrollTop ChatView::stepDown(ScrollTop top)
+{
+    if (top.line < lineCount() && isTall(top.line)) {
+        const qreal next = (std::floor(top.offset / rowStep()) + 1) * rowStep();
+        if (next < extent(top.line))
+            return {top.line, next};
+    }
+    return {top.line + 1, 0};
+}
+
+ChatView::ScrollTop ChatView::stepUp(ScrollTop top)
+{
+    const auto rowBefore = [this](qreal offset) {
+        return std::max<qreal>(0, (std::ceil(offset / rowStep() - 1e-6) - 1) * rowStep());
+    };
+    if (top.offset > 0)
+        return {top.line, isTall(top.line) ? rowBefore(top.offset) : 0};
+    if (top.line == 0)
+        return top;
+    const int previous = top.line - 1;
+    return {previous, isTall(previous) ? rowBefore(extent(previous)) : 0};
+}
+
+// As many lines as fit at the bottom, but never past the old bottom edge: the
+// last row shown stays in view.
+ChatView::ScrollTop ChatView::pageDown(ScrollTop top)
+{
+    int line = top.line;
+    qreal y = top.offset + pageHeight();
+    while (line < lineCount() - 1 && y >= extent(line)) {
+        y -= extent(line);
+        ++line;
+    }
+    const ScrollTop byHeight{line, line < lineCount() && isTall(line) ? std::floor(y / rowStep()) * rowStep() : 0};
+    const ScrollTop next = std::min(ScrollTop{top.line + m_bottomLines, 0}, byHeight);
+    return top < next ? next : stepDown(top);
+}
+
+// Back by what fits; a line cut at the top edge counts from its own top.
+ChatView::ScrollTop ChatView::pageUp(ScrollTop top)
+{
+    int line = top.line;
+    qreal y = (line < lineCount() && isTall(line) ? top.offset : 0) - pageHeight();
+    while (line > 0 && y < 0) {
+        --line;
+        y += extent(line);
+    }
+    ScrollTop byHeight{line, 0};
+    if (y > 0 && isTall(line))
+        byHeight.offset = std::ceil(y / rowStep() - 1e-6) * rowStep();
+    if (y > 0 && (!isTall(line) || byHeight.offset >= extent(line)))
+        byHeight = {line + 1, 0};
+    const ScrollTop next = std::max(ScrollTop{top.line - m_bottomLines, 0}, byHeight);
+    return next < top ? next : stepUp(top);
 }
 
 void ChatView::scrollContentsBy(int, int)
@@ -269,8 +420,9 @@ void ChatView::placeLines()
 {
     const qreal height = viewport()->height();
     const int count = lineCount();
-    const int top = std::clamp(verticalScrollBar()->value(), 0, std::max(count - 1, 0));
-    const bool fromBottom = !m_fitsAll && top >= m_maxTop;
+    const int top = std::clamp(m_top.line, 0, std::max(count - 1, 0));
+    // At the bottom the newest line is placed first, whatever the rows above it measure.
+    const bool fromBottom = !m_fitsAll && m_follow;
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_widened = false;
         m_placed.clear();
@@ -285,7 +437,7 @@ void ChatView::placeLines()
             }
             std::reverse(m_placed.begin(), m_placed.end());
         } else {
-            qreal y = top == 0 ? Margin : 0;
+            qreal y = (top == 0 ? Margin : 0) - m_top.offset;
             for (int i = top; i < count && y < height; ++i) {
                 m_placed.push_back({i, y});
                 y += layoutOf(i).height();
@@ -305,7 +457,7 @@ void ChatView::pruneLayouts()
         return;
     const int firstShown = m_placed.empty() ? INT_MAX : m_placed.front().line;
     const int lastShown = m_placed.empty() ? -1 : m_placed.back().line;
-    const int bottom = m_maxTop - 1;
+    const int bottom = m_maxTop;
     for (auto it = m_layouts.begin(); it != m_layouts.end();) {
         const bool shown = it->first >= firstShown && it->first <= lastShown;
         if (shown || it->first >= bottom)
@@ -382,33 +534,89 @@ void ChatView::changeEvent(QEvent* event)
     }
 }
 
+// A key the view answers: a standard key, or else a key with exactly these modifiers.
+struct ChatView::KeyBinding
+{
+    QKeySequence::StandardKey standard;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    void (*run)(ChatView*);
+
+    bool matches(const QKeyEvent* event) const
+    {
+        if (standard != QKeySequence::UnknownKey)
+            return event->matches(standard);
+        return event->key() == key && (event->modifiers() & ~Qt::KeypadModifier) == modifiers;
+    }
+};
+
+// The keys of a read-only text browser.
+const ChatView::KeyBinding* ChatView::keyBinding(const QKeyEvent* event)
+{
+    constexpr auto ByKey = QKeySequence::UnknownKey; // matched by key and modifiers
+    static const KeyBinding bindings[] = {
+        {QKeySequence::Copy, 0, {}, [](ChatView* v) { v->copy(); }},
+        {QKeySequence::SelectAll, 0, {}, [](ChatView* v) { v->selectAll(); }},
+        {QKeySequence::MoveToStartOfDocument, 0, {}, [](ChatView* v) { v->scrollToTop(); }},
+        {QKeySequence::MoveToEndOfDocument, 0, {}, [](ChatView* v) { v->scrollToBottom(); }},
+        {ByKey, Qt::Key_Home, Qt::NoModifier, [](ChatView* v) { v->scrollToTop(); }},
+        {ByKey, Qt::Key_End, Qt::NoModifier, [](ChatView* v) { v->scrollToBottom(); }},
+        {ByKey, Qt::Key_Space, Qt::NoModifier, [](ChatView* v) { v->scrollPages(1); }},
+        {ByKey, Qt::Key_Space, Qt::ShiftModifier, [](ChatView* v) { v->scrollPages(-1); }},
+        {ByKey, Qt::Key_PageDown, Qt::NoModifier, [](ChatView* v) { v->scrollPages(1); }},
+        {ByKey, Qt::Key_PageUp, Qt::NoModifier, [](ChatView* v) { v->scrollPages(-1); }},
+        {ByKey, Qt::Key_Down, Qt::NoModifier, [](ChatView* v) { v->scrollSteps(1); }},
+        {ByKey, Qt::Key_Up, Qt::NoModifier, [](ChatView* v) { v->scrollSteps(-1); }},
+    };
+    for (const KeyBinding& binding : bindings) {
+        if (binding.matches(event))
+            return &binding;
+    }
+    return nullptr;
+}
+
 bool ChatView::event(QEvent* event)
 {
     // The view's own keys come before the window's shortcuts while it has the focus.
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll
-            || key == QKeySequence::MoveToStartOfDocument || key == QKeySequence::MoveToEndOfDocument) {
-            event->accept();
-            return true;
-        }
+    if (event->type() == QEvent::ShortcutOverride && keyBinding(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
     return QAbstractScrollArea::event(event);
 }
 
 void ChatView::keyPressEvent(QKeyEvent* event)
 {
-    if (event == QKeySequence::Copy)
-        copy();
-    else if (event == QKeySequence::SelectAll)
-        selectAll();
-    else if (event == QKeySequence::MoveToStartOfDocument)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
-    else if (event == QKeySequence::MoveToEndOfDocument)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-    else
-        return QAbstractScrollArea::keyPressEvent(event); // pages and lines
+    const KeyBinding* binding = keyBinding(event);
+    if (!binding)
+        return QAbstractScrollArea::keyPressEvent(event);
+    binding->run(this);
     event->accept();
+}
+
+void ChatView::wheelEvent(QWheelEvent* event)
+{
+    // A high-resolution wheel turns by parts of a notch; they add up to steps.
+    const qreal notches = event->angleDelta().y() / 120.0;
+    const bool byPage = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    m_wheelSteps -= byPage ? notches : notches * QApplication::wheelScrollLines();
+    const int steps = int(m_wheelSteps);
+    m_wheelSteps -= steps;
+    if (byPage)
+        scrollPages(steps);
+    else
+        scrollSteps(steps);
+    event->accept();
+}
+
+// The wheel over the scroll bar moves the view as over the text.
+bool ChatView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 const ChatLink* ChatView::linkAt(const QPoint& point)
@@ -449,6 +657,13 @@ void ChatView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
+    if (m_tripleClick.isActive()
+        && (event->position().toPoint() - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        m_tripleClick.stop();
+        selectLine(event->position().toPoint());
+        event->accept();
+        return;
+    }
     const ChatLink* link = linkAt(event->position().toPoint());
     m_pressedLink = link ? link->href : QString();
     const Position at = positionAt(event->position().toPoint());
@@ -514,7 +729,18 @@ void ChatView::mouseDoubleClickEvent(QMouseEvent* event)
     words.setPosition(pos);
     const int end = int(words.toNextBoundary());
     setSelection({at.line, start}, {at.line, end < 0 ? int(text.size()) : end});
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
+    m_tripleClickPoint = event->position().toPoint();
     event->accept();
+}
+
+void ChatView::selectLine(const QPoint& point)
+{
+    const int line = positionAt(point).line;
+    setSelection({line, 0}, {line, plainLength(line)});
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
 void ChatView::extendSelection(const QPoint& point)
@@ -524,18 +750,20 @@ void ChatView::extendSelection(const QPoint& point)
 
 void ChatView::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != m_autoScroll.timerId())
-        return QAbstractScrollArea::timerEvent(event);
-    autoScroll();
+    if (event->timerId() == m_tripleClick.timerId())
+        m_tripleClick.stop();
+    else if (event->timerId() == m_autoScroll.timerId())
+        autoScroll();
+    else
+        QAbstractScrollArea::timerEvent(event);
 }
 
 void ChatView::autoScroll()
 {
-    QScrollBar* bar = verticalScrollBar();
     if (m_dragPoint.y() < 0)
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        scrollSteps(-1);
     else if (m_dragPoint.y() >= viewport()->height())
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        scrollSteps(1);
     extendSelection(m_dragPoint);
 }
 
@@ -613,7 +841,7 @@ void ChatView::ensureLineVisible(int index)
         if (row.line == index && row.top >= 0 && row.top + layoutOf(index).height() <= viewport()->height())
             return;
     }
-    verticalScrollBar()->setValue(std::min(index, m_maxTop));
+    setTop({index, 0});
 }
 
 std::vector<int> ChatView::visibleLines()

@@ -21,9 +21,12 @@ class QUrl;
 // text and a few bytes, and appending one costs the same at line 1,000,000
 // as at line 10: nothing that is off screen is shaped or measured again.
 //
-// The scroll bar counts lines: its value is the line at the top, and at its
-// maximum the newest line sits at the bottom. While the view is at the bottom
-// new lines keep it there; while the user reads older lines it stays put.
+// The scroll bar counts lines: its value is the line at the top edge, and at
+// its maximum the newest line ends at the bottom edge. Within the top line the
+// view keeps a pixel offset of its own, so that a line taller than the view
+// is read row by row; lines that fit still move a whole line a step. While the
+// view is at the bottom new lines keep it there; while the user reads older
+// lines it stays put.
 //
 // A hidden view lays out nothing; it catches up when it is shown.
 class ChatView : public QAbstractScrollArea
@@ -154,6 +157,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -162,6 +167,21 @@ private:
         int line = 0;
         qreal top = 0;
     };
+
+    // Where the top edge is: a line, and how many pixels of it lie above the
+    // edge (for line 0, its margin included).
+    struct ScrollTop
+    {
+        int line = 0;
+        qreal offset = 0;
+        bool operator<(const ScrollTop& o) const
+        {
+            return line < o.line || (line == o.line && offset < o.offset);
+        }
+    };
+
+    struct KeyBinding;
+    static const KeyBinding* keyBinding(const QKeyEvent* event);
 
     ChatCells cells() const;
     ChatLineLayout& layoutOf(int index);
@@ -176,6 +196,28 @@ private:
     void placeLines();
     void pruneLayouts();
     void onScrolled(int value);
+    void onBarAction(int action);
+
+    // Moving the top edge. A step is a line, or a text row inside a line
+    // taller than the view; a page is what fits, never more than a view's height.
+    ScrollTop bottomTop() const;
+    ScrollTop clamped(ScrollTop top);
+    ScrollTop current() const { return m_follow ? bottomTop() : m_top; }
+    void setTop(ScrollTop top);
+    void scrollSteps(int steps);
+    void scrollPages(int pages);
+    void scrollToTop() { setTop({}); }
+    void scrollToBottom() { setTop(bottomTop()); }
+    ScrollTop stepDown(ScrollTop top);
+    ScrollTop stepUp(ScrollTop top);
+    ScrollTop pageDown(ScrollTop top);
+    ScrollTop pageUp(ScrollTop top);
+    qreal extent(int index);
+    bool isTall(int index);
+    qreal rowStep() const;
+    qreal pageHeight() const;
+
+    void selectLine(const QPoint& point);
     void extendSelection(const QPoint& point);
     void autoScroll();
     void notifyInserted(int first);
@@ -190,9 +232,12 @@ private:
     ChatCells m_layoutCells;
     std::vector<Placed> m_placed;
     bool m_placedValid = false;
-    // The bottom: the top line when the newest line ends at the bottom
+    // The bottom: the top edge when the newest line ends at the bottom
     // edge, and whether every line fits without scrolling.
     int m_maxTop = 0;
+    qreal m_maxOffset = 0;
+    ScrollTop m_top;
+    qreal m_wheelSteps = 0; // the part of a step that small wheel turns have added up to
     bool m_fitsAll = true;
     int m_bottomLines = 1; // lines that fit at the bottom: the page step
     bool m_follow = true;
@@ -216,4 +261,7 @@ private:
     QString m_pressedLink;
     QPoint m_dragPoint;
     QBasicTimer m_autoScroll;
+    // Running from a double click: a press in its place meanwhile selects the line.
+    QBasicTimer m_tripleClick;
+    QPoint m_tripleClickPoint;
 };

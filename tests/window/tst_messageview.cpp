@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -172,6 +173,43 @@ void wheel(QWidget* widget, int notches)
     QApplication::sendEvent(widget, &event);
 }
 
+} // namespace
+
+// One way of moving the view: a key with its modifiers, wheel notches (over
+// the text or over the scroll bar), or an action of the scroll bar (a click
+// on its groove or its arrows).
+struct Move
+{
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    int notches = 0;
+    int barAction = QAbstractSlider::SliderNoAction;
+    bool overBar = false;
+};
+Q_DECLARE_METATYPE(Move)
+
+namespace {
+
+void apply(ChatView* view, const Move& move)
+{
+    if (move.barAction != QAbstractSlider::SliderNoAction)
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderAction(move.barAction));
+    else if (move.notches != 0)
+        wheel(move.overBar ? static_cast<QWidget*>(view->verticalScrollBar()) : view->viewport(), move.notches);
+    else
+        QTest::keyClick(view, Qt::Key(move.key), move.modifiers);
+}
+
+// The pixel rows of a line, from its top, that are on screen.
+std::pair<qreal, qreal> shownRows(ChatView* view, int line)
+{
+    const std::vector<int> shown = view->visibleLines();
+    if (std::find(shown.begin(), shown.end(), line) == shown.end())
+        return {0, 0};
+    const ChatView::Geometry g = view->geometry(line);
+    return {std::max<qreal>(0, -g.rowTop), std::min<qreal>(g.rowHeight, view->viewport()->height() - g.rowTop)};
+}
+
 // "word0 word1 …": a text that wraps.
 QString manyWords(int count)
 {
@@ -260,6 +298,13 @@ private slots:
     void selectingWithTheMouseAndCopying();
     void draggingPastTheEdgeScrolls();
     void selectAllByKey();
+    void tallLineIsReadWhole_data();
+    void tallLineIsReadWhole();
+    void keysOfTheBrowser_data();
+    void keysOfTheBrowser();
+    void tripleClickSelectsTheLine();
+    void scrollBarHandleCanBeGrabbed_data();
+    void scrollBarHandleCanBeGrabbed();
     void darkThemeColours_data();
     void darkThemeColours();
     void screenReadersGetTheText();
@@ -1267,6 +1312,201 @@ void TestMessageView::selectAllByKey()
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QVERIFY(view->hasSelection());
+}
+
+void TestMessageView::tallLineIsReadWhole_data()
+{
+    QTest::addColumn<Move>("move");
+    QTest::addColumn<bool>("newest"); // the tall line is the newest, or has lines after it
+    QTest::addColumn<bool>("down");   // from the top down, or from the bottom up
+    const struct
+    {
+        const char* name;
+        Move move;
+        bool down;
+    } moves[] = {
+        {"Down", {Qt::Key_Down, {}, 0}, true},
+        {"Up", {Qt::Key_Up, {}, 0}, false},
+        {"wheel down", {0, {}, -1}, true},
+        {"wheel up", {0, {}, 1}, false},
+        {"PageDown", {Qt::Key_PageDown, {}, 0}, true},
+        {"PageUp", {Qt::Key_PageUp, {}, 0}, false},
+        {"Space", {Qt::Key_Space, {}, 0}, true},
+        {"Shift+Space", {Qt::Key_Space, Qt::ShiftModifier, 0}, false},
+        {"scroll bar step down", {0, {}, 0, QAbstractSlider::SliderSingleStepAdd}, true},
+        {"scroll bar page up", {0, {}, 0, QAbstractSlider::SliderPageStepSub}, false},
+        {"wheel down over the scroll bar", {0, {}, -1, QAbstractSlider::SliderNoAction, true}, true},
+    };
+    for (const auto& m : moves) {
+        QTest::addRow("%s, newest line", m.name) << m.move << true << m.down;
+        QTest::addRow("%s, older line", m.name) << m.move << false << m.down;
+    }
+}
+
+// A line several views tall: step by step every pixel row of it comes on
+// screen, and at the bottom the newest line still ends at the bottom edge.
+void TestMessageView::tallLineIsReadWhole()
+{
+    QFETCH(Move, move);
+    QFETCH(bool, newest);
+    QFETCH(bool, down);
+    m_window->resize(620, 300);
+    ChatView* view = shownView(u"#a"_s, 20);
+    QVERIFY(view);
+    m_window->appendMessageToTab(u"#a"_s, manyWords(400), u"alice"_s, false);
+    const int tall = view->lineCount() - 1;
+    if (!newest) {
+        for (int i = 0; i < 5; ++i)
+            m_window->appendMessageToTab(u"#a"_s, u"after %1"_s.arg(i), u"bob"_s, false);
+    }
+    flushed(u"#a"_s);
+    QCoreApplication::processEvents();
+    const qreal height = view->geometry(tall).rowHeight;
+    QVERIFY2(height > 3 * view->viewport()->height(), qPrintable(QString::number(height)));
+    const auto bottomEdge = [view] {
+        const ChatView::Geometry last = view->geometry(view->lineCount() - 1);
+        return last.rowTop + last.rowHeight;
+    };
+    QCOMPARE(bottomEdge(), qreal(view->viewport()->height() - ChatView::Margin));
+
+    QTest::keyClick(view, down ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+    std::vector<std::pair<qreal, qreal>> seen{shownRows(view, tall)};
+    for (int step = 0; step < 2000; ++step) {
+        const std::vector<int> before = view->visibleLines();
+        const qreal top = view->geometry(before.front()).rowTop;
+        apply(view, move);
+        const std::vector<int> after = view->visibleLines();
+        if (after == before && view->geometry(after.front()).rowTop == top)
+            break;
+        seen.push_back(shownRows(view, tall));
+    }
+    QCOMPARE(view->isAtBottom(), down);
+
+    std::sort(seen.begin(), seen.end());
+    qreal covered = 0;
+    for (const auto& [from, to] : seen) {
+        QVERIFY2(from <= covered + 0.5, qPrintable(u"rows %1 to %2 of %3 never shown"_s.arg(covered).arg(from).arg(height)));
+        covered = std::max(covered, to);
+    }
+    QCOMPARE(covered, height);
+
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(view->isAtBottom());
+    QCOMPARE(bottomEdge(), qreal(view->viewport()->height() - ChatView::Margin));
+    // New lines keep the bottom; while the user reads inside the tall line they leave the view alone.
+    m_window->appendMessageToTab(u"#a"_s, u"newer"_s, u"bob"_s, false);
+    flushed(u"#a"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(bottomEdge(), qreal(view->viewport()->height() - ChatView::Margin));
+}
+
+void TestMessageView::keysOfTheBrowser_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers() << u"top"_s;
+    QTest::newRow("End") << int(Qt::Key_End) << Qt::KeyboardModifiers() << u"bottom"_s;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"top"_s;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"bottom"_s;
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << u"page down"_s;
+    QTest::newRow("Shift+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"page up"_s;
+    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << Qt::KeyboardModifiers() << u"page down"_s;
+    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << Qt::KeyboardModifiers() << u"page up"_s;
+    QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << u"line down"_s;
+    QTest::newRow("Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers() << u"line up"_s;
+}
+
+// From a place in the middle of 300 lines.
+void TestMessageView::keysOfTheBrowser()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, effect);
+    ChatView* view = shownView(u"#a"_s, 300);
+    QVERIFY(view);
+    QScrollBar* bar = view->verticalScrollBar();
+    const int page = bar->pageStep();
+    const int middle = 150;
+    bar->setValue(middle);
+    QCOMPARE(view->visibleLines().front(), middle);
+
+    QTest::keyClick(view, Qt::Key(key), modifiers);
+    if (effect == u"top"_s) {
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(view->geometry(0).rowTop, qreal(ChatView::Margin));
+    } else if (effect == u"bottom"_s) {
+        QVERIFY(view->isAtBottom());
+        QCOMPARE(view->visibleLines().back(), 299);
+    } else {
+        const int moved = effect.startsWith(u"page"_s) ? page : 1;
+        const int expected = effect.endsWith(u"down"_s) ? middle + moved : middle - moved;
+        QCOMPARE(bar->value(), expected);
+        QCOMPARE(view->visibleLines().front(), expected);
+        QVERIFY(!view->isAtBottom());
+    }
+}
+
+void TestMessageView::tripleClickSelectsTheLine()
+{
+    ChatView* view = shownView(u"#a"_s, 3);
+    QVERIFY(view);
+    QGuiApplication::clipboard()->clear();
+    const QPoint at = pointAt(view, 1, 9);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(view->selectedText(), u"line"_s);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(view->selectedText(), u"T bob line 1"_s);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"T bob line 1"_s);
+
+    // A click somewhere else after a double click is a click.
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(view, 2, 2));
+    QVERIFY(!view->hasSelection());
+}
+
+void TestMessageView::scrollBarHandleCanBeGrabbed_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("light") << u"light"_s << QColor(0xFF, 0xFF, 0xFF);
+    QTest::newRow("dark") << u"dark"_s << QColor(0x1E, 0x1E, 0x1E);
+}
+
+// At 100,000 lines the handle keeps a length that can be seen and grabbed,
+// in the sheet's colour.
+void TestMessageView::scrollBarHandleCanBeGrabbed()
+{
+    QFETCH(QString, theme);
+    QFETCH(QColor, background);
+    m_window->applyTheme(theme);
+    ChatView* view = shownView(u"#a"_s, 100000);
+    QVERIFY(view);
+    QScrollBar* bar = view->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    QVERIFY2(handle.height() >= 24, qPrintable(QString::number(handle.height())));
+    QCOMPARE(handle.width(), 8);
+    QCOMPARE(handle.bottom(), bar->rect().bottom());
+
+    // Half-transparent grey over the view's background.
+    const QImage image = view->grab().toImage();
+    const QColor drawn = image.pixelColor(bar->mapTo(view, handle.center()));
+    const auto half = [](int over) { return (128 + over) / 2; };
+    QVERIFY2(std::abs(drawn.red() - half(background.red())) <= 2 && std::abs(drawn.green() - half(background.green())) <= 2
+                 && std::abs(drawn.blue() - half(background.blue())) <= 2,
+             qPrintable(drawn.name()));
 }
 
 void TestMessageView::darkThemeColours_data()

@@ -18,8 +18,8 @@ namespace {
 
 const QString kScrollBars = u"QScrollBar:vertical { background: transparent; width: 8px; }"
                             "QScrollBar:horizontal { background: transparent; height: 8px; }"
-                            "QScrollBar::handle:vertical { background: rgba(128,128,128,0.5); border-radius: 4px; }"
-                            "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.5); border-radius: 4px; }"
+                            "QScrollBar::handle:vertical { background: rgba(128,128,128,0.5); border-radius: 4px; min-height: 24px; }"
+                            "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.5); border-radius: 4px; min-width: 24px; }"
                             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
                             "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal"
                             " { border: none; background: none; }"_s;
