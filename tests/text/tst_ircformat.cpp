@@ -2,6 +2,8 @@
 // formatting codes, escaping and links, without a window.
 
 #include "IrcFormat.h"
+// Header-only: this test links the text library alone.
+#include "../support/IrcCodeNames.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -10,19 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Topics are written with caret names for the codes: ^B bold, ^C colour,
-// ^I italic, ^U underline, ^O plain and ^V reverse.
-QString codes(QString topic)
-{
-    topic.replace(u"^B"_s, QString(QChar(0x02)));
-    topic.replace(u"^C"_s, QString(QChar(0x03)));
-    topic.replace(u"^I"_s, QString(QChar(0x1D)));
-    topic.replace(u"^U"_s, QString(QChar(0x1F)));
-    topic.replace(u"^O"_s, QString(QChar(0x0F)));
-    topic.replace(u"^V"_s, QString(QChar(0x16)));
-    return topic;
-}
 
 int count(const QString& html, QLatin1String tag)
 {
@@ -212,7 +201,7 @@ void TestIrcFormat::topics()
 {
     QFETCH(QString, topic);
     QFETCH(QString, html);
-    QCOMPARE(formatTopicHtml(codes(topic)), html);
+    QCOMPARE(formatTopicHtml(ircCodes(topic)), html);
 }
 
 // The link step on markup it did not make: nothing inside a tag is linked.

@@ -1,6 +1,7 @@
 // The topic bar of a channel tab, from the fake server's topic lines to the
 // label's rich text, and where its links may go.
 
+#include "IrcCodeNames.h"
 #include "WindowFixture.h"
 
 #include <QDesktopServices>
@@ -14,17 +15,6 @@ using namespace Qt::StringLiterals;
 using A = MainWindowTestAccess;
 
 namespace {
-
-// Topics are written with caret names for the codes: ^B bold, ^C colour,
-// ^I italic and ^U underline.
-QString codes(QString topic)
-{
-    topic.replace(u"^B"_s, QString(QChar(0x02)));
-    topic.replace(u"^C"_s, QString(QChar(0x03)));
-    topic.replace(u"^I"_s, QString(QChar(0x1D)));
-    topic.replace(u"^U"_s, QString(QChar(0x1F)));
-    return topic;
-}
 
 // How one character is drawn: "b", "i", "u", the text colour and "on" the
 // background colour, in this order.
@@ -179,8 +169,8 @@ void TestTopicBar::eachCharacterShowsTheCodesBeforeIt()
     QFETCH(QString, topic);
     QLabel* label = topicLabel(u"#a"_s);
     QVERIFY(label);
-    m_server->sendLine(u":irc.test 332 me #a :"_s + codes(topic));
-    QTRY_COMPARE(A::topics(*m_window).value(u"#a"_s), codes(topic));
+    m_server->sendLine(u":irc.test 332 me #a :"_s + ircCodes(topic));
+    QTRY_COMPARE(A::topics(*m_window).value(u"#a"_s), ircCodes(topic));
     // The document the label draws, which it fills when first measured.
     label->sizeHint();
     const auto* document = label->findChild<QTextDocument*>();
