@@ -28,16 +28,11 @@ const std::array<QString, IrcColorCount>& colorNames()
     return names;
 }
 
-// The value of the decimal digit at `at`, or -1; `width` gets its length in
-// UTF-16 units, since digits of some scripts lie beyond the basic plane.
-int digitAt(const QChar* text, qsizetype at, qsizetype size, qsizetype& width)
+// The value of a digit of another script at `at`, or -1; `width` gets its
+// length in UTF-16 units, since some of them lie beyond the basic plane.
+int otherDigitAt(const QChar* text, qsizetype at, qsizetype size, qsizetype& width)
 {
     const char16_t c = text[at].unicode();
-    width = 1;
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c < 0x80)
-        return -1;
     if (QChar::isHighSurrogate(c) && at + 1 < size && text[at + 1].isLowSurrogate()) {
         const char32_t ucs4 = QChar::surrogateToUcs4(c, text[at + 1].unicode());
         if (!QChar::isDigit(ucs4))
@@ -46,6 +41,16 @@ int digitAt(const QChar* text, qsizetype at, qsizetype size, qsizetype& width)
         return QChar::digitValue(ucs4);
     }
     return text[at].isDigit() ? text[at].digitValue() : -1;
+}
+
+// The value of the decimal digit at `at`, or -1, with its length in `width`.
+inline int digitAt(const QChar* text, qsizetype at, qsizetype size, qsizetype& width)
+{
+    const char16_t c = text[at].unicode();
+    width = 1;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    return c < 0x80 ? -1 : otherDigitAt(text, at, size, width);
 }
 
 // Reads at most two digits from `at` on into a colour number, moving `at`
@@ -106,6 +111,11 @@ public:
     // Bold, italic or underline on when off, off when on.
     void toggle(Tag tag)
     {
+        if (m_depth > 0 && m_open[size_t(m_depth - 1)] == tag) {
+            appendClose(tag);
+            --m_depth;
+            return;
+        }
         const int at = indexOf(tag);
         if (at >= 0)
             remove(at);
