@@ -58,6 +58,13 @@ QIcon glyphIcon(const Glyph& glyph)
     return QIcon(pixmap);
 }
 
+// Colour numbers always take two digits: a reader stops after two, so a
+// digit typed or selected after the code stays text ("^C04" then "12").
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
 QIcon makeFormatIcon(const QString& text, bool bold, bool italic, bool underline)
 {
     return glyphIcon({text, 18, QColor(0x33, 0x33, 0x33), bold, italic, underline, QColor()});
@@ -195,12 +202,12 @@ void EditTopicDialog::chooseIrcColor(bool background)
     if (!chosen.isValid())
         return;
     const int n = nearestIrcColor(chosen);
-    const QString number = QString::number(n);
+    const QString number = twoDigits(n);
     const QString selected = m_topicEdit->textCursor().selectedText();
 
     QString text;
     if (background) {
-        const QString contrast = QString::number(ircContrastingTextColor(n));
+        const QString contrast = twoDigits(ircContrastingTextColor(n));
         text = IrcColorCode + QStringLiteral("%1,%2%3").arg(contrast, number, selected) + IrcColorCode;
     } else if (selected.isEmpty()) {
         // Left open: what is typed next takes the colour.

@@ -28,16 +28,11 @@ const std::array<QString, IrcColorCount>& colorNames()
     return names;
 }
 
-// The value of the decimal digit at `at`, or -1; `width` gets its length in
-// UTF-16 units, since digits of some scripts lie beyond the basic plane.
-int digitAt(const QChar* text, qsizetype at, qsizetype size, qsizetype& width)
+// The value of a digit of another script at `at`, or -1; `width` gets its
+// length in UTF-16 units, since some of them lie beyond the basic plane.
+int otherDigitAt(const QChar* text, qsizetype at, qsizetype size, qsizetype& width)
 {
     const char16_t c = text[at].unicode();
-    width = 1;
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c < 0x80)
-        return -1;
     if (QChar::isHighSurrogate(c) && at + 1 < size && text[at + 1].isLowSurrogate()) {
         const char32_t ucs4 = QChar::surrogateToUcs4(c, text[at + 1].unicode());
         if (!QChar::isDigit(ucs4))
@@ -48,21 +43,38 @@ int digitAt(const QChar* text, qsizetype at, qsizetype size, qsizetype& width)
     return text[at].isDigit() ? text[at].digitValue() : -1;
 }
 
-// Reads the digits from `at` on into a colour number, moving `at` past them;
-// -1 when none stands there. The value stops growing once past 15, so no
-// length of number overflows it.
+// The value of the decimal digit at `at`, or -1, with its length in `width`.
+inline int digitAt(const QChar* text, qsizetype at, qsizetype size, qsizetype& width)
+{
+    const char16_t c = text[at].unicode();
+    width = 1;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    return c < 0x80 ? -1 : otherDigitAt(text, at, size, width);
+}
+
+// Reads at most two digits from `at` on into a colour number, moving `at`
+// past them; -1 when none stands there. A third digit is text, as every
+// other client reads it, so "12" typed after a colour code stays "12".
 int readColorNumber(const QChar* text, qsizetype& at, qsizetype size)
 {
     int value = -1;
     qsizetype width = 1;
-    while (at < size) {
+    for (int read = 0; read < 2 && at < size; ++read) {
         const int digit = digitAt(text, at, size, width);
         if (digit < 0)
             break;
-        value = value < 0 ? digit : (value > IrcColorCount ? value : value * 10 + digit);
+        value = value < 0 ? digit : value * 10 + digit;
         at += width;
     }
     return value < 0 ? -1 : qMin(value, IrcColorCount - 1);
+}
+
+// Whether a colour number starts at `at`.
+bool digitFollows(const QChar* text, qsizetype at, qsizetype size)
+{
+    qsizetype width = 1;
+    return at < size && digitAt(text, at, size, width) >= 0;
 }
 
 // A formatting code, or a character that must be escaped; the rest is copied as it stands.
@@ -73,11 +85,117 @@ bool startsMarkup(char16_t c)
     return c == u'<' || c == u'>' || c == u'&' || c == u'"';
 }
 
-void toggle(QString& html, bool& on, QLatin1String open, QLatin1String close)
+// "<span style=...>" for a colour and a background, each -1 for none.
+void appendSpanTag(QString& html, int fg, int bg)
 {
-    html.append(on ? close : open);
-    on = !on;
+    const auto& names = colorNames();
+    html.append(QLatin1String("<span style=\""));
+    if (fg >= 0)
+        html.append(QLatin1String("color:")).append(names[size_t(fg)]).append(u';');
+    if (bg >= 0)
+        html.append(QLatin1String("background-color:")).append(names[size_t(bg)]).append(u';');
+    html.append(QLatin1String("\">"));
 }
+
+enum class Tag : quint8 { Bold, Italic, Underline, Color };
+
+// The tags open in the HTML, innermost last. The label's parser drops the
+// formats of a tag closed out of order, so ending one format closes the tags
+// opened after it and opens them again: the markup stays nested and every
+// character keeps what the codes before it left on.
+class OpenTags
+{
+public:
+    explicit OpenTags(QString& html) : m_html(html) {}
+
+    // Bold, italic or underline on when off, off when on.
+    void toggle(Tag tag)
+    {
+        if (m_depth > 0 && m_open[size_t(m_depth - 1)] == tag) {
+            appendClose(tag);
+            --m_depth;
+            return;
+        }
+        const int at = indexOf(tag);
+        if (at >= 0)
+            remove(at);
+        else
+            push(tag);
+    }
+
+    // Ends the open colour, then opens (fg, bg) unless both are -1.
+    void setColor(int fg, int bg)
+    {
+        const int at = indexOf(Tag::Color);
+        if (at >= 0)
+            remove(at);
+        m_color = IrcColorState();
+        if (fg < 0 && bg < 0)
+            return;
+        openColorSpan(m_html, m_color, fg, bg);
+        m_open[size_t(m_depth++)] = Tag::Color;
+    }
+
+    void closeAll()
+    {
+        while (m_depth > 0)
+            appendClose(m_open[size_t(--m_depth)]);
+        m_color = IrcColorState();
+    }
+
+private:
+    int indexOf(Tag tag) const
+    {
+        for (int i = 0; i < m_depth; ++i) {
+            if (m_open[size_t(i)] == tag)
+                return i;
+        }
+        return -1;
+    }
+
+    void push(Tag tag)
+    {
+        appendOpen(tag);
+        m_open[size_t(m_depth++)] = tag;
+    }
+
+    // Closes the tag at `at` with every tag inside it, then reopens those.
+    void remove(int at)
+    {
+        for (int i = m_depth - 1; i >= at; --i)
+            appendClose(m_open[size_t(i)]);
+        for (int i = at + 1; i < m_depth; ++i) {
+            m_open[size_t(i - 1)] = m_open[size_t(i)];
+            appendOpen(m_open[size_t(i)]);
+        }
+        --m_depth;
+    }
+
+    void appendOpen(Tag tag)
+    {
+        switch (tag) {
+        case Tag::Bold: m_html.append(QLatin1String("<b>")); break;
+        case Tag::Italic: m_html.append(QLatin1String("<i>")); break;
+        case Tag::Underline: m_html.append(QLatin1String("<u>")); break;
+        case Tag::Color: appendSpanTag(m_html, m_color.fg, m_color.bg); break;
+        }
+    }
+
+    void appendClose(Tag tag)
+    {
+        switch (tag) {
+        case Tag::Bold: m_html.append(QLatin1String("</b>")); break;
+        case Tag::Italic: m_html.append(QLatin1String("</i>")); break;
+        case Tag::Underline: m_html.append(QLatin1String("</u>")); break;
+        case Tag::Color: m_html.append(QLatin1String("</span>")); break;
+        }
+    }
+
+    QString& m_html;
+    std::array<Tag, 4> m_open{};
+    int m_depth = 0;
+    IrcColorState m_color;
+};
 
 struct Match
 {
@@ -114,13 +232,7 @@ void openColorSpan(QString& html, IrcColorState& state, int fg, int bg)
         return;
     if (fg >= 0 && fg == bg)
         fg = ircContrastingTextColor(fg);
-    const auto& names = colorNames();
-    html.append(QLatin1String("<span style=\""));
-    if (fg >= 0)
-        html.append(QLatin1String("color:")).append(names[size_t(fg)]).append(u';');
-    if (bg >= 0)
-        html.append(QLatin1String("background-color:")).append(names[size_t(bg)]).append(u';');
-    html.append(QLatin1String("\">"));
+    appendSpanTag(html, fg, bg);
     state.fg = fg;
     state.bg = bg;
 }
@@ -129,10 +241,7 @@ QString ircFormattingToHtml(const QString& text)
 {
     QString html;
     html.reserve(text.size() * 2);
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    IrcColorState color;
+    OpenTags tags(html);
 
     const QChar* s = text.constData();
     const qsizetype size = text.size();
@@ -151,18 +260,18 @@ QString ircFormattingToHtml(const QString& text)
         flushRun();
         ++at;
         switch (c) {
-        case BoldCode: toggle(html, bold, QLatin1String("<b>"), QLatin1String("</b>")); break;
-        case ItalicCode: toggle(html, italic, QLatin1String("<i>"), QLatin1String("</i>")); break;
-        case UnderlineCode: toggle(html, underline, QLatin1String("<u>"), QLatin1String("</u>")); break;
+        case BoldCode: tags.toggle(Tag::Bold); break;
+        case ItalicCode: tags.toggle(Tag::Italic); break;
+        case UnderlineCode: tags.toggle(Tag::Underline); break;
         case ColorCode: {
             const int fg = readColorNumber(s, at, size);
             int bg = -1;
-            // A comma belongs to the code only after a foreground number.
-            if (fg >= 0 && at < size && s[at] == u',') {
+            // A comma belongs to the code only after a foreground and before a digit.
+            if (fg >= 0 && at < size && s[at] == u',' && digitFollows(s, at + 1, size)) {
                 ++at;
                 bg = readColorNumber(s, at, size);
             }
-            openColorSpan(html, color, fg, bg);
+            tags.setColor(fg, bg);
             break;
         }
         case u'<': html.append(QLatin1String("&lt;")); break;
@@ -173,14 +282,7 @@ QString ircFormattingToHtml(const QString& text)
         runStart = at;
     }
     flushRun();
-
-    closeColorSpan(html, color);
-    if (underline)
-        html.append(QLatin1String("</u>"));
-    if (italic)
-        html.append(QLatin1String("</i>"));
-    if (bold)
-        html.append(QLatin1String("</b>"));
+    tags.closeAll();
     return html;
 }
 

@@ -6,8 +6,9 @@
 // bar. Nothing here needs a window.
 //
 // Codes: U+0002 bold, U+001D italic and U+001F underline toggle; U+0003 takes
-// a foreground number of any length (clamped to 15) and, only after one, a
-// "," and a background number; U+0003 without a number ends the colour. Every
+// a foreground number of one or two digits (clamped to 15) and, only after
+// one, a "," with a background number of one or two digits; a comma with no
+// digit after it is text, and U+0003 without a number ends the colour. Every
 // other character is text, escaped before any markup is built, so nothing the
 // server sends is ever read as markup.
 
@@ -26,7 +27,9 @@ void closeColorSpan(QString& html, IrcColorState& state);
 // The same number for both gives text in the colour that reads on it.
 void openColorSpan(QString& html, IrcColorState& state, int fg, int bg);
 
-// Escaped text with the codes as tags; every tag opened is closed at the end.
+// Escaped text with the codes as properly nested tags: a format that ends
+// while others opened after it are on closes and reopens those, so each
+// character shows what the codes before it leave on.
 QString ircFormattingToHtml(const QString& text);
 // Wraps http, https and e-mail addresses of escaped text in anchors. An
 // address ends where markup begins, and at an escaped quote or angle bracket;

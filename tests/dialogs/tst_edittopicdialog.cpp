@@ -259,21 +259,21 @@ void TestEditTopicDialog::colours_data()
     const QColor red(255, 0, 0);
     const QColor yellow(255, 255, 0);
     // "say hi": the caret after "say", or "hi" selected.
-    QTest::newRow("pure red") << u"textColorAction"_s << red << -1 << 3 << u"say"_s + C + u"4 hi"_s;
+    QTest::newRow("pure red") << u"textColorAction"_s << red << -1 << 3 << u"say"_s + C + u"04 hi"_s;
     QTest::newRow("near white") << u"textColorAction"_s << QColor(250, 250, 250) << -1 << 3
-                                << u"say"_s + C + u"0 hi"_s;
+                                << u"say"_s + C + u"00 hi"_s;
     QTest::newRow("tie goes to the lower number")
-        << u"textColorAction"_s << QColor(64, 0, 0) << -1 << 3 << u"say"_s + C + u"1 hi"_s;
+        << u"textColorAction"_s << QColor(64, 0, 0) << -1 << 3 << u"say"_s + C + u"01 hi"_s;
     QTest::newRow("text colour around a selection")
-        << u"textColorAction"_s << red << 4 << 6 << u"say "_s + C + u"4hi"_s + C;
+        << u"textColorAction"_s << red << 4 << 6 << u"say "_s + C + u"04hi"_s + C;
     QTest::newRow("two-digit colour") << u"textColorAction"_s << QColor(0, 0, 250) << 4 << 6
                                       << u"say "_s + C + u"12hi"_s + C;
     QTest::newRow("background yellow") << u"backgroundColorAction"_s << yellow << 4 << 6
-                                       << u"say "_s + C + u"1,8hi"_s + C;
+                                       << u"say "_s + C + u"01,08hi"_s + C;
     QTest::newRow("background grey takes white text")
-        << u"backgroundColorAction"_s << QColor(128, 128, 128) << 4 << 6 << u"say "_s + C + u"0,14hi"_s + C;
+        << u"backgroundColorAction"_s << QColor(128, 128, 128) << 4 << 6 << u"say "_s + C + u"00,14hi"_s + C;
     QTest::newRow("background without a selection")
-        << u"backgroundColorAction"_s << yellow << -1 << 3 << u"say"_s + C + u"1,8"_s + C + u" hi"_s;
+        << u"backgroundColorAction"_s << yellow << -1 << 3 << u"say"_s + C + u"01,08"_s + C + u" hi"_s;
     QTest::newRow("text colour cancelled") << u"textColorAction"_s << QColor() << 4 << 6 << u"say hi"_s;
     QTest::newRow("background cancelled") << u"backgroundColorAction"_s << QColor() << -1 << 3 << u"say hi"_s;
 }

@@ -5,12 +5,15 @@
 // Oracles, beyond the sanitizers: the HTML reads as the converter's own
 // small language (the tags b, i, u, span with a colour style and a with an
 // href; the entities of the four escaped characters; no markup character
-// loose in the text); every tag opened is closed and nothing is closed that
-// was not open; spans never nest and an anchor holds text only; the visible
-// text is the topic without its formatting codes; every link goes to http,
-// https or mailto, as written and as the label's rich-text parser reads it.
+// loose in the text); tags close innermost first and every tag opened is
+// closed; spans never nest and an anchor holds text only; the visible text
+// is the topic without its formatting codes; as the label's rich-text parser
+// reads it, each letter and digit outside a link shows the formats the codes
+// before it leave on; every link goes to http, https or mailto, as written
+// and as that parser reads it.
 
 #include "FuzzSupport.h"
+#include "IrcColors.h"
 #include "IrcFormat.h"
 
 #include <QGuiApplication>
@@ -18,39 +21,79 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <map>
+#include <utility>
 
 namespace {
 
-// The topic as a reader sees it: the codes the renderer interprets taken out.
-QString withoutCodes(const QString &topic)
+// The formats a character is drawn with; an invalid colour for none.
+struct Look
 {
-    QString out;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QColor fg;
+    QColor bg;
+
+    bool operator==(const Look &o) const
+    {
+        return bold == o.bold && italic == o.italic && underline == o.underline && fg == o.fg && bg == o.bg;
+    }
+    QByteArray describe() const
+    {
+        return QByteArray(bold ? "b" : "-") + (italic ? "i" : "-") + (underline ? "u" : "-") + ' '
+               + (fg.isValid() ? fg.name().toLatin1() : "none") + " on " + (bg.isValid() ? bg.name().toLatin1() : "none");
+    }
+};
+
+// The topic as a reader sees it: its text without the codes the renderer
+// interprets, and how each of its letters and digits is meant to look.
+struct Meant
+{
+    QString text;
+    QList<std::pair<char32_t, Look>> marks;
+};
+
+Meant meantBy(const QString &topic)
+{
+    Meant meant;
+    Look look;
     const QList<uint> points = topic.toUcs4();
     const auto digitAt = [&](qsizetype at) { return at < points.size() && QChar::isDigit(char32_t(points.at(at))); };
+    // One or two digits, clamped to the table.
+    const auto number = [&](qsizetype &at) {
+        int value = 0;
+        for (int read = 0; read < 2 && digitAt(at); ++read)
+            value = value * 10 + QChar::digitValue(char32_t(points.at(at++)));
+        return qMin(value, IrcColorCount - 1);
+    };
     for (qsizetype at = 0; at < points.size();) {
-        const uint c = points.at(at);
-        if (c == 0x02 || c == 0x1D || c == 0x1F) {
-            ++at;
-            continue;
-        }
-        if (c == 0x03) {
-            ++at;
+        const uint c = points.at(at++);
+        if (c == 0x02) {
+            look.bold = !look.bold;
+        } else if (c == 0x1D) {
+            look.italic = !look.italic;
+        } else if (c == 0x1F) {
+            look.underline = !look.underline;
+        } else if (c == 0x03) {
+            look.fg = look.bg = QColor();
             if (!digitAt(at))
                 continue;
-            while (digitAt(at))
+            int fg = number(at);
+            if (at < points.size() && points.at(at) == u',' && digitAt(at + 1)) {
                 ++at;
-            if (at < points.size() && points.at(at) == u',') {
-                ++at;
-                while (digitAt(at))
-                    ++at;
+                const int bg = number(at);
+                if (fg == bg)
+                    fg = ircContrastingTextColor(bg);
+                look.bg = ircColorPalette.at(size_t(bg));
             }
-            continue;
+            look.fg = ircColorPalette.at(size_t(fg));
+        } else {
+            meant.text.append(QChar::fromUcs4(char32_t(c)));
+            if (QChar::isLetterOrNumber(char32_t(c)))
+                meant.marks.append({char32_t(c), look});
         }
-        out.append(QChar::fromUcs4(char32_t(c)));
-        ++at;
     }
-    return out;
+    return meant;
 }
 
 struct Reading
@@ -97,7 +140,7 @@ Reading read(const QString &html)
     static const QRegularExpression spanStyle(
         QStringLiteral(R"(^(?:color:#[0-9a-f]{6};)?(?:background-color:#[0-9a-f]{6};)?$)"));
     Reading r;
-    std::map<QString, int> open;
+    QStringList open; // innermost last
     bool inAnchor = false;
     const auto report = [&] { return fuzz::visible(html); };
     for (qsizetype at = 0; at < html.size();) {
@@ -129,7 +172,7 @@ Reading read(const QString &html)
             const QStringView style = attr.sliced(7, attr.size() - 8);
             fuzz::check(!style.isEmpty() && spanStyle.match(style).hasMatch(),
                         "a span's style is a colour, a background or both", report);
-            fuzz::check(open[QStringLiteral("span")] == 0, "spans never nest", report);
+            fuzz::check(!open.contains(QLatin1String("span")), "spans never nest", report);
             name = QStringLiteral("span");
         } else if (!closing && name.startsWith(QLatin1String("a "))) {
             const QStringView attr = tag.sliced(2);
@@ -151,17 +194,14 @@ Reading read(const QString &html)
         } else {
             fuzz::check(!inAnchor, "an anchor holds text only", report);
         }
-        int &depth = open[name];
         if (closing) {
-            fuzz::check(depth > 0, "nothing is closed that was not open", report);
-            --depth;
+            fuzz::check(!open.isEmpty() && open.takeLast() == name, "tags close innermost first", report);
         } else {
-            ++depth;
+            open.append(name);
         }
     }
-    for (const auto &entry : open)
-        fuzz::check(entry.second == 0, "every tag opened is closed",
-                    [&] { return entry.first.toUtf8() + " in " + report(); });
+    fuzz::check(open.isEmpty(), "every tag opened is closed",
+                [&] { return open.join(u' ').toUtf8() + " in " + report(); });
     return r;
 }
 
@@ -171,21 +211,54 @@ bool openable(const QString &href)
            || href.startsWith(QLatin1String("mailto:"));
 }
 
-// The label's own parser: whatever it takes for a link must be one of ours.
-void checkParsedLinks(const QString &html)
+Look lookOf(const QTextCharFormat &format)
+{
+    Look look;
+    look.bold = format.fontWeight() > QFont::Normal;
+    look.italic = format.fontItalic();
+    look.underline = format.fontUnderline();
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        look.fg = format.foreground().color();
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        look.bg = format.background().color();
+    return look;
+}
+
+// The label's own parser: whatever it takes for a link must be one of ours,
+// and every letter and digit shows what the topic meant (a link draws in the
+// link's own look, so only its letters are counted there).
+void checkParsed(const QString &html, const Meant &meant)
 {
     QTextDocument document;
     document.setHtml(html);
+    qsizetype next = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (!format.isAnchor())
-                continue;
-            const QString href = format.anchorHref();
-            fuzz::check(openable(href), "the label links only to http, https or mailto",
-                        [&] { return fuzz::visible(href) + "\nin " + fuzz::visible(html); });
+            if (format.isAnchor()) {
+                const QString href = format.anchorHref();
+                fuzz::check(openable(href), "the label links only to http, https or mailto",
+                            [&] { return fuzz::visible(href) + "\nin " + fuzz::visible(html); });
+            }
+            const Look shown = lookOf(format);
+            const QList<uint> points = it.fragment().text().toUcs4();
+            for (const uint c : points) {
+                if (!QChar::isLetterOrNumber(char32_t(c)))
+                    continue;
+                fuzz::check(next < meant.marks.size() && meant.marks.at(next).first == char32_t(c),
+                            "the label shows each letter and digit of the topic, in order",
+                            [&] { return fuzz::visible(html); });
+                fuzz::check(format.isAnchor() || shown == meant.marks.at(next).second,
+                            "each character shows the formats the codes before it leave on", [&] {
+                                return "shown " + shown.describe() + "\nmeant " + meant.marks.at(next).second.describe()
+                                       + "\nat " + QByteArray::number(next) + " in " + fuzz::visible(html);
+                            });
+                ++next;
+            }
         }
     }
+    fuzz::check(next == meant.marks.size(), "the label shows each letter and digit of the topic, in order",
+                [&] { return fuzz::visible(html); });
 }
 
 } // namespace
@@ -208,7 +281,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Reading plain = read(formatted);
     fuzz::check(plain.hrefs.isEmpty(), "the formatting alone makes no link");
     const Reading linked = read(html);
-    const QString expected = withoutCodes(topic);
+    const Meant meant = meantBy(topic);
+    const QString &expected = meant.text;
     fuzz::check(plain.text == expected && linked.text == expected, "the visible text is the topic without codes",
                 [&] {
                     return "shown " + fuzz::visible(linked.text) + "\nexpected " + fuzz::visible(expected)
@@ -221,6 +295,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::check(href == text || href == QLatin1String("mailto:") + text, "a link goes where its text says",
                     [&] { return fuzz::visible(html); });
     }
-    checkParsedLinks(html);
+    checkParsed(html, meant);
     return 0;
 }

@@ -2,6 +2,8 @@
 // formatting codes, escaping and links, without a window.
 
 #include "IrcFormat.h"
+// Header-only: this test links the text library alone.
+#include "../support/IrcCodeNames.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -11,22 +13,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Topics are written with caret names for the codes: ^B bold, ^C colour,
-// ^I italic, ^U underline, ^O plain and ^V reverse.
-QString codes(QString topic)
-{
-    topic.replace(u"^B"_s, QString(QChar(0x02)));
-    topic.replace(u"^C"_s, QString(QChar(0x03)));
-    topic.replace(u"^I"_s, QString(QChar(0x1D)));
-    topic.replace(u"^U"_s, QString(QChar(0x1F)));
-    topic.replace(u"^O"_s, QString(QChar(0x0F)));
-    topic.replace(u"^V"_s, QString(QChar(0x16)));
-    return topic;
-}
-
 int count(const QString& html, QLatin1String tag)
 {
     return int(html.count(tag));
+}
+
+// Whether each closing tag closes the innermost open one.
+bool nested(const QString& html)
+{
+    static const QRegularExpression tag(uR"(<(/?)([a-z]+)[^>]*>)"_s);
+    QStringList open;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedView(1).isEmpty())
+            open.append(m.captured(2));
+        else if (open.isEmpty() || open.takeLast() != m.capturedView(2))
+            return false;
+    }
+    return open.isEmpty();
 }
 
 } // namespace
@@ -41,7 +45,7 @@ private slots:
     void linksInMarkup_data();
     void linksInMarkup();
     void colorSpans();
-    void anyTopicGivesClosedTagsAndPlainHrefs();
+    void anyTopicGivesNestedTagsAndPlainHrefs();
 };
 
 void TestIrcFormat::topics_data()
@@ -57,34 +61,51 @@ void TestIrcFormat::topics_data()
     QTest::newRow("bold left open") << u"^Ba"_s << u"<b>a</b>"_s;
     QTest::newRow("all left open")
         << u"^B^I^U^C4x"_s << uR"(<b><i><u><span style="color:#ff0000;">x</span></u></i></b>)"_s;
-    QTest::newRow("closing order is fixed, not the opening's")
-        << u"^Ua^C4b^Bc^Id"_s << uR"(<u>a<span style="color:#ff0000;">b<b>c<i>d</span></u></i></b>)"_s;
-    QTest::newRow("bold ends inside a span")
-        << u"^Ba^C3b^Bc"_s << uR"(<b>a<span style="color:#008000;">b</b>c</span>)"_s;
+    QTest::newRow("left open: closed innermost first")
+        << u"^Ua^C4b^Bc^Id"_s << uR"(<u>a<span style="color:#ff0000;">b<b>c<i>d</i></b></span></u>)"_s;
+    QTest::newRow("bold ends inside a span: the span goes on")
+        << u"^Ba^C3b^Bc"_s << uR"(<b>a<span style="color:#008000;">b</span></b><span style="color:#008000;">c</span>)"_s;
+    QTest::newRow("bold ends inside italic") << u"^Ba^Ib^Bc"_s << u"<b>a<i>b</i></b><i>c</i>"_s;
+    QTest::newRow("colour ends inside bold")
+        << u"^C4a^Bb^Cc"_s << uR"(<span style="color:#ff0000;">a<b>b</b></span><b>c</b>)"_s;
+    QTest::newRow("colour changes inside bold")
+        << u"^C4a^Bb^C12c"_s
+        << uR"(<span style="color:#ff0000;">a<b>b</b></span><b><span style="color:#0000ff;">c</span></b>)"_s;
+    QTest::newRow("a span reopened as it was")
+        << u"^Ba^C8,8b^Bc"_s
+        << uR"(<b>a<span style="color:#000000;background-color:#ffff00;">b</span></b>)"_s
+           uR"(<span style="color:#000000;background-color:#ffff00;">c</span>)"_s;
+    QTest::newRow("italic reopened after the colour ends")
+        << u"^C4a^Ib^C"_s << uR"(<span style="color:#ff0000;">a<i>b</i></span><i></i>)"_s;
 
-    // Colour numbers of any length.
+    // Colour numbers of one or two digits; a third digit is text.
     QTest::newRow("one digit") << u"^C4red"_s << uR"(<span style="color:#ff0000;">red</span>)"_s;
     QTest::newRow("two digits") << u"^C04red"_s << uR"(<span style="color:#ff0000;">red</span>)"_s;
     QTest::newRow("white") << u"^C0w"_s << uR"(<span style="color:#ffffff;">w</span>)"_s;
     QTest::newRow("fifteen") << u"^C15x"_s << uR"(<span style="color:#c0c0c0;">x</span>)"_s;
     QTest::newRow("sixteen is fifteen") << u"^C16x"_s << uR"(<span style="color:#c0c0c0;">x</span>)"_s;
-    QTest::newRow("every digit read, then clamped")
-        << u"^C123abc"_s << uR"(<span style="color:#c0c0c0;">abc</span>)"_s;
-    QTest::newRow("many leading zeros") << u"^C0000000000000000000004x"_s
-                                        << uR"(<span style="color:#ff0000;">x</span>)"_s;
-    QTest::newRow("a number past any integer")
-        << u"^C99999999999999999999999999999999999999x"_s << uR"(<span style="color:#c0c0c0;">x</span>)"_s;
+    QTest::newRow("two digits read, the third is text")
+        << u"^C123abc"_s << uR"(<span style="color:#0000ff;">3abc</span>)"_s;
+    QTest::newRow("digits typed after a two-digit colour")
+        << u"^C0412 apples"_s << uR"(<span style="color:#ff0000;">12 apples</span>)"_s;
+    QTest::newRow("leading zeros count as digits")
+        << u"^C0004x"_s << uR"(<span style="color:#ffffff;">04x</span>)"_s;
+    QTest::newRow("two digits clamped") << u"^C99999x"_s << uR"(<span style="color:#c0c0c0;">999x</span>)"_s;
     QTest::newRow("a digit after the code's end starts the text")
         << u"^C4,8 9"_s << uR"(<span style="color:#ff0000;background-color:#ffff00;"> 9</span>)"_s;
 
     // Backgrounds, only after a foreground.
     QTest::newRow("foreground and background")
         << u"^C04,08hi"_s << uR"(<span style="color:#ff0000;background-color:#ffff00;">hi</span>)"_s;
-    QTest::newRow("background past any integer")
-        << u"^C1,99999999999999999999999x"_s << uR"(<span style="color:#000000;background-color:#c0c0c0;">x</span>)"_s;
-    QTest::newRow("comma without a background is consumed")
-        << u"^C5,x"_s << uR"(<span style="color:#800000;">x</span>)"_s;
-    QTest::newRow("comma at the end") << u"^C5,"_s << uR"(<span style="color:#800000;"></span>)"_s;
+    QTest::newRow("background of two digits, the third is text")
+        << u"^C1,99999x"_s << uR"(<span style="color:#000000;background-color:#c0c0c0;">999x</span>)"_s;
+    QTest::newRow("digits typed after a two-digit background")
+        << u"^C01,1412 apples"_s << uR"(<span style="color:#000000;background-color:#808080;">12 apples</span>)"_s;
+    QTest::newRow("comma without a background is text")
+        << u"^C5,x"_s << uR"(<span style="color:#800000;">,x</span>)"_s;
+    QTest::newRow("comma at the end is text") << u"^C05,"_s << uR"(<span style="color:#800000;">,</span>)"_s;
+    QTest::newRow("comma before a non-digit numeral is text")
+        << u"^C5,\u00B2"_s << uR"(<span style="color:#800000;">)"_s + u",\u00B2</span>"_s;
     QTest::newRow("comma without a foreground stays text") << u"^C,5x"_s << u",5x"_s;
     QTest::newRow("comma without a foreground closes the span")
         << u"^C4a^C,5x"_s << uR"(<span style="color:#ff0000;">a</span>,5x)"_s;
@@ -112,6 +133,10 @@ void TestIrcFormat::topics_data()
     // Decimal digits of every script, by their value; other numerals are text.
     QTest::newRow("Arabic-Indic four") << u"^C\u0664x"_s << uR"(<span style="color:#ff0000;">x</span>)"_s;
     QTest::newRow("Devanagari one two") << u"^C\u0967\u0968x"_s << uR"(<span style="color:#0000ff;">x</span>)"_s;
+    QTest::newRow("third Devanagari digit is text")
+        << u"^C\u0967\u0968\u0969x"_s << uR"(<span style="color:#0000ff;">)"_s + u"\u0969x</span>"_s;
+    QTest::newRow("two digits beyond the basic plane, then text")
+        << u"^C\U0001D7CF\U0001D7D2\U0001D7D3x"_s << uR"(<span style="color:#808080;">)"_s + u"\U0001D7D3x</span>"_s;
     QTest::newRow("Arabic-Indic background")
         << u"^C4,\u0668x"_s << uR"(<span style="color:#ff0000;background-color:#ffff00;">x</span>)"_s;
     QTest::newRow("digit beyond the basic plane")
@@ -176,7 +201,7 @@ void TestIrcFormat::topics()
 {
     QFETCH(QString, topic);
     QFETCH(QString, html);
-    QCOMPARE(formatTopicHtml(codes(topic)), html);
+    QCOMPARE(formatTopicHtml(ircCodes(topic)), html);
 }
 
 // The link step on markup it did not make: nothing inside a tag is linked.
@@ -235,12 +260,12 @@ void TestIrcFormat::colorSpans()
     QCOMPARE(state.bg, -1);
 }
 
-// Whatever the server sends, each tag opened is closed and an href holds no
-// quote or markup of its own.
-void TestIrcFormat::anyTopicGivesClosedTagsAndPlainHrefs()
+// Whatever the server sends, each tag opened is closed, tags close in the
+// reverse order they opened, and an href holds no quote or markup of its own.
+void TestIrcFormat::anyTopicGivesNestedTagsAndPlainHrefs()
 {
     const QStringList pieces{u"\u0002"_s, u"\u0003"_s, u"\u001D"_s, u"\u001F"_s, u"\u000F"_s, u"4"_s, u"15"_s,
-                             u","_s, u"\u0664"_s, u" "_s, u"<"_s, u">"_s, u"&"_s, u"\""_s, u"x"_s,
+                             u"123"_s, u","_s, u"\u0664"_s, u" "_s, u"<"_s, u">"_s, u"&"_s, u"\""_s, u"x"_s,
                              u"http://a.b/"_s, u"https://"_s, u"joe@x.com"_s, u"@"_s, u"."_s};
     static const QRegularExpression href(uR"re(<a href="([^"<>]*)">([^<]*)</a>)re"_s);
     QRandomGenerator rng(2024);
@@ -257,6 +282,7 @@ void TestIrcFormat::anyTopicGivesClosedTagsAndPlainHrefs()
         QVERIFY2(count(html, "<span "_L1) == count(html, "</span>"_L1), context);
         QVERIFY2(count(html, "<a href=\""_L1) == count(html, "</a>"_L1), context);
         QVERIFY2(count(html, "<a href=\""_L1) == int(html.count(href)), context);
+        QVERIFY2(nested(html), context);
         // Outside the tags only escaped text remains.
         QString text = html;
         text.remove(QRegularExpression(uR"(<[^>]*>)"_s));

@@ -4,10 +4,16 @@
 #include "InputLineFixture.h"
 #include "ModalWatcher.h"
 
+#include <QAction>
+#include <QColorDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using A = MainWindowTestAccess;
@@ -31,6 +37,7 @@ private slots:
     void nonOperatorIsRefused();
     void operatorChangesTopic_data();
     void operatorChangesTopic();
+    void digitsTypedAfterAColourStayText();
     void goneWhileOpen_data();
     void goneWhileOpen();
 
@@ -178,6 +185,44 @@ void TestTopicEditor::operatorChangesTopic()
         QCOMPARE(labelText(), QString());
     else
         QVERIFY2(labelText().contains(stored), qPrintable(labelText()));
+}
+
+// Red picked with nothing selected, then "12 apples" typed: every client
+// reads the two digits of the code and leaves the typed number as text.
+void TestTopicEditor::digitsTypedAfterAColourStayText()
+{
+    joinChannel(u"@me bob"_s);
+    A::selectTab(*m_window, Channel);
+    m_watcher->onNext([](QWidget* modal) {
+        auto* edit = modal->findChild<QTextEdit*>(u"topicEdit"_s);
+        auto* textColor = modal->findChild<QAction*>(u"textColorAction"_s);
+        if (!edit || !textColor) {
+            qobject_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        edit->clear();
+        // After this step, so that the colour dialog is the watcher's next modal.
+        QTimer::singleShot(0, modal, [modal, edit, textColor] {
+            textColor->trigger();
+            QTest::keyClicks(edit, u"12 apples"_s);
+            ModalWatcher::clickNamedButton(modal, u"connectButton"_s);
+        });
+    });
+    m_watcher->onNext([](QWidget* modal) {
+        if (auto* colours = qobject_cast<QColorDialog*>(modal)) {
+            colours->setCurrentColor(QColor(255, 0, 0));
+            colours->accept();
+        }
+    });
+    A::tabs(*m_window).value(Channel).page->findChild<QPushButton*>(u"editTopicBtn"_s)->click();
+
+    QCOMPARE(written(), QStringList{u"TOPIC #chan :\u000304"_s + u"12 apples"_s});
+    QLabel* label = A::tabs(*m_window).value(Channel).page->findChild<QLabel*>(u"topicLabel"_s);
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    QCOMPARE(shown.toPlainText(), u"12 apples"_s);
+    for (auto it = shown.begin().begin(); !it.atEnd(); ++it)
+        QCOMPARE(it.fragment().charFormat().foreground().color(), QColor(255, 0, 0));
 }
 
 // The dialog runs its own event loop; what happened meanwhile wins over

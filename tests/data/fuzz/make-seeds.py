@@ -159,6 +159,8 @@ topic = [
     "\x0f\x16 other codes stay",
     "email.first@example.com,http://a.b/c\"d",
     "a&amp;b http://x.y/?a=1&amp;b=2 https://",
+    "\x02bold \x0304red-bold\x02 red-plain\x03 \x1d\x1fiu\x1d u\x0312,08\x1f blue\x1d it\x03 \x1d",
+    "\x0304,0812 apples \x03123 \x0304, comma \x0301,1499 \x03\u0664\u0665\u0666",
 ]
 
 inputs = [
