@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -64,6 +65,8 @@ private slots:
     void unjoinableNames_data();
     void unjoinableNames();
     void contextMenuJoins();
+    void contextMenuShowsNamesAsTheyStand_data();
+    void contextMenuShowsNamesAsTheyStand();
     void contextMenuAutojoin_data();
     void contextMenuAutojoin();
     void listingAfterTheTabClosed();
@@ -581,6 +584,38 @@ void TestDirectory::contextMenuJoins()
     withRowMenu(u"#mid"_s, [](QMenu* menu) { menu->close(); });
     QCOMPARE(written(), QStringList());
     QVERIFY(A::autojoinChannels(*m_window).isEmpty());
+}
+
+void TestDirectory::contextMenuShowsNamesAsTheyStand_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("entry"); // the action's text, "&" doubled
+    QTest::addColumn<bool>("joinable");
+    QTest::newRow("one &") << u"#rock&roll"_s << u"Join #rock&&roll"_s << true;
+    QTest::newRow("two") << u"a&&b"_s << u"Join a&&&&b"_s << false;
+    QTest::newRow("& alone") << u"&"_s << u"Join &&"_s << false;
+    QTest::newRow("& first") << u"&local"_s << u"Join &&local"_s << false;
+}
+
+// "&" in a name is no mnemonic: the entry shows the name as the server sent it.
+void TestDirectory::contextMenuShowsNamesAsTheyStand()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, entry);
+    QFETCH(bool, joinable);
+    listing({{name, u"5"_s, u"t"_s}});
+    withRowMenu(name, [&](QMenu* menu) {
+        // A failed check leaves the step early: the menu is closed all the same.
+        const auto closeMenu = qScopeGuard([menu] { menu->close(); });
+        const QAction* join = menu->actions().at(0);
+        QCOMPARE(join->text(), entry);
+        QCOMPARE(join->iconText(), u"Join "_s + name); // the text as drawn, mnemonics taken out
+        QCOMPARE(QKeySequence::mnemonic(join->text()), QKeySequence());
+        QCOMPARE(join->isEnabled(), joinable);
+        if (joinable)
+            QVERIFY(ModalWatcher::chooseAction(menu, entry));
+    });
+    QCOMPARE(written(), joinable ? QStringList{u"JOIN "_s + name} : QStringList());
 }
 
 void TestDirectory::contextMenuAutojoin_data()
