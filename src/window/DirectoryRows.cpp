@@ -96,6 +96,7 @@ void DirectoryRows::flush()
     // can grow with these rows; the filter and the end step check the order.
     if (m_filling != m_recorded || int(m_rows.size()) != m_filling->topLevelItemCount())
         reread(m_filling);
+    const int first = m_filling->topLevelItemCount();
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(m_pending.size()));
     for (const Pending& row : m_pending) {
@@ -110,12 +111,17 @@ void DirectoryRows::flush()
         const qlonglong users = row.userCount.toLongLong(&ok);
         item->setData(UsersColumn, Qt::UserRole, ok ? users : 0);
         record(item, row.channel, row.topic, ok ? users : 0, false);
+        m_rows.back().hidden = !matches(m_rows.back(), m_filter);
         items.append(item);
     }
     m_pending.clear();
-    m_unfiltered = true;
-    // The tree takes the rows.
+    // The tree takes the rows; those the search text leaves out arrive hidden.
     m_filling->addTopLevelItems(items);
+    const QModelIndex top;
+    for (int i = first; i < int(m_rows.size()); ++i) {
+        if (m_rows[size_t(i)].hidden)
+            m_filling->setRowHidden(i, top, true);
+    }
 }
 
 void DirectoryRows::record(QTreeWidgetItem* item, const QString& channel, const QString& topic, qlonglong users,
@@ -195,11 +201,14 @@ void DirectoryRows::forgetRows()
 
 void DirectoryRows::filter(QTreeWidget* tree, const QString& text)
 {
-    if (!tree)
+    // Kept without a tree too: the rows of a listing still to come follow it.
+    const QString folded = text.toCaseFolded();
+    if (!tree) {
+        m_filter = folded;
         return;
+    }
     if (!inStep(tree))
         reread(tree);
-    const QString folded = text.toCaseFolded();
     const Scope scope = scopeFor(folded);
     const QModelIndex top;
     for (int i = 0; i < int(m_rows.size()); ++i) {

@@ -39,7 +39,8 @@ public:
     void discard();
 
     // Shows the rows whose name or topic contains the text, ignoring case,
-    // hides the others; an empty text shows all.
+    // hides the others; an empty text shows all. Rows added later, in this
+    // listing or another, are shown or hidden by the last text given.
     void filter(QTreeWidget* tree, const QString& text);
 
 private:
@@ -78,7 +79,7 @@ private:
     QPointer<QTreeWidget> m_recorded;
     std::vector<Row> m_rows;
     QString m_folded;
-    QString m_filter; // case-folded, as last applied
-    // Rows added since the filter was last applied, shown whatever it says.
+    QString m_filter; // case-folded, as last given
+    // Rows read back from the tree may not follow the filter.
     bool m_unfiltered = false;
 };

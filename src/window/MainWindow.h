@@ -257,6 +257,7 @@ private:
     // Topic bar.
     void updateTopicLabel(const QString& channel);
     void updateTopicEditButton(const QString& channel);
+    void reportTopicNotChanged(const QString& channel, const QString& topic);
 
     // Preferences.
     void loadPreferences();

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -75,6 +76,23 @@ void addOkRow(QDialog& dialog, QVBoxLayout* layout)
     QObject::connect(escape, &QShortcut::activated, &dialog, &QDialog::accept);
 }
 
+// The fixed window is shorter than the whole command table: the table
+// scrolls, on the window's own background and without a frame of its own.
+QScrollArea* scrolled(QWidget* content)
+{
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("helpScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only as tall as the table when it fits, so the stretch below keeps it at the top.
+    area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    area->setWidget(content);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
 } // namespace
 
 void MainWindow::showAboutDialog()
@@ -114,19 +132,23 @@ void MainWindow::showHelpDialog()
     QLabel* icon = AboutHelp::iconLabel(appIcon(), AboutHelp::helpIcon());
     icon->setObjectName(QStringLiteral("helpIcon"));
     layout->addWidget(icon);
-    layout->addWidget(textLabel(QStringLiteral("helpTitle"), QStringLiteral("Basic IRC commands"),
-                                comicSans(18, QFont::Bold), QStringLiteral("color: #1d1d1f; margin-bottom: 8px;")));
+    QLabel* title = textLabel(QStringLiteral("helpTitle"), QStringLiteral("Basic IRC commands"),
+                              comicSans(18, QFont::Bold), QStringLiteral("color: #1d1d1f; margin-bottom: 8px;"));
+    layout->addWidget(title);
 
     auto* table = new QLabel(AboutHelp::commandTableHtml());
     table->setObjectName(QStringLiteral("helpTable"));
     table->setTextFormat(Qt::RichText);
     table->setWordWrap(true);
-    layout->addWidget(table);
 
     layout->addStretch();
     addOkRow(dialog, layout);
 
     // Unlike About, Help follows the theme; the button keeps its own sheet.
     dialog.setStyleSheet(ThemeManager::dialogStyleSheet(currentTheme));
+    // A scroll area already in the window when the sheet is set makes Qt give
+    // every label the sheet's font size, the title's 18 points too; one that
+    // joins afterwards leaves the labels' own fonts alone.
+    layout->insertWidget(layout->indexOf(title) + 1, scrolled(table));
     dialog.exec();
 }

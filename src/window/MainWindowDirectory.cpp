@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "IRCConnection.h"
+#include "MenuText.h"
 #include "MyTabWidget.h"
 #include "NumericTreeWidgetItem.h"
 #include "TabNames.h"
@@ -149,7 +150,7 @@ void MainWindow::showChannelListContextMenu(const QPoint& pos)
     const bool listed = autojoinChannels.contains(channel);
 
     QMenu menu;
-    QAction* join = menu.addAction(QStringLiteral("Join ") + channel);
+    QAction* join = menu.addAction(QStringLiteral("Join ") + literalAmpersands(channel));
     QAction* autojoin = menu.addAction(QStringLiteral("Autojoin on connect"));
     autojoin->setCheckable(true);
     autojoin->setChecked(listed);

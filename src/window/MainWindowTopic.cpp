@@ -4,6 +4,7 @@
 #include "EditTopicDialog.h"
 #include "IRCConnection.h"
 #include "IrcFormat.h"
+#include "TabNames.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -42,14 +43,27 @@ void MainWindow::editTopic(const QString& channel)
     EditTopicDialog dialog(channel, topics.value(channel), currentTheme, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const QString topic = dialog.newTopic();
     // The dialog ran its own event loop: a connection that dropped, a tab
     // that closed or a channel the user was put out of meanwhile has taken
-    // the member list with it, and nothing is done on its behalf.
-    if (!isUserOperator(channel))
+    // the member list with it, and nothing is done on its behalf. What the
+    // user wrote is handed back so it is not lost.
+    if (!isUserOperator(channel)) {
+        reportTopicNotChanged(channel, topic);
         return;
-    const QString topic = dialog.newTopic();
+    }
     if (!sendLine(QStringLiteral("TOPIC %1 :%2").arg(channel, topic)))
         return;
     topics.insert(channel, topic);
     updateTopicLabel(channel);
+}
+
+// A status line shows its text as it stands, so the topic reads and copies as typed.
+void MainWindow::reportTopicNotChanged(const QString& channel, const QString& topic)
+{
+    const QString tab = tabs.contains(channel) ? channel : TabNames::server();
+    appendMessageToTab(tab,
+                       QStringLiteral("*** Topic not changed: you are no longer an operator of %1. Your text: %2")
+                           .arg(channel, topic),
+                       QString(), false);
 }

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -100,6 +102,8 @@ private slots:
     void commandTable_data();
     void commandTable();
     void commandTableMarkup();
+    void everyCommandReachable_data();
+    void everyCommandReachable();
     void iconFallback_data();
     void iconFallback();
     void closing_data();
@@ -163,7 +167,7 @@ void TestAboutHelp::frame_data()
                            << QStringList{u"aboutIcon"_s, u"aboutName"_s, u"aboutVersion"_s,
                                           u"aboutDescription"_s, u"stretch"_s, u"space 6"_s, buttons};
     QTest::newRow("help") << Window::Help << u"Help"_s << QSize(520, 460) << QMargins(25, 25, 25, 20) << 12
-                          << QStringList{u"helpIcon"_s, u"helpTitle"_s, u"helpTable"_s, u"stretch"_s, buttons};
+                          << QStringList{u"helpIcon"_s, u"helpTitle"_s, u"helpScroll"_s, u"stretch"_s, buttons};
 }
 
 void TestAboutHelp::frame()
@@ -338,6 +342,57 @@ void TestAboutHelp::commandTableMarkup()
     QCOMPARE(html.count(u"white-space"_s), 1);
     QCOMPARE(html.count(u"<td style=\"padding:2px 8px;\">"_s), 33);
     QCOMPARE(html.count(u"<td"_s), 34);
+}
+
+void TestAboutHelp::everyCommandReachable_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < 18; ++row)
+        QTest::addRow("row %d", row) << row;
+}
+
+// The window keeps its size; the table scrolls so each row can be brought
+// wholly into view, and none is cut off.
+void TestAboutHelp::everyCommandReachable()
+{
+    QFETCH(int, row);
+    inspect(Window::Help, [&](QDialog* dialog) {
+        QCOMPARE(dialog->size(), QSize(520, 460));
+        auto* area = dialog->findChild<QScrollArea*>(u"helpScroll"_s);
+        QVERIFY(area);
+        auto* label = area->findChild<QLabel*>(u"helpTable"_s);
+        QCOMPARE(area->widget(), label);
+        QCOMPARE(area->frameShape(), QFrame::NoFrame);
+        QVERIFY(!area->viewport()->autoFillBackground());
+        QVERIFY(!label->autoFillBackground());
+        // The labels keep their own fonts under the theme's sheet.
+        QCOMPARE(dialog->findChild<QLabel*>(u"helpTitle"_s)->font().pointSize(), 18);
+        QCOMPARE(label->font(), QLabel().font());
+
+        label->grab(); // lays the text out at the label's width
+        const auto* doc = label->findChild<QTextDocument*>();
+        QVERIFY(doc);
+        const qreal textHeight = doc->documentLayout()->documentSize().height();
+        QVERIFY2(textHeight <= label->contentsRect().height() + 0.5,
+                 qPrintable(u"%1 of %2"_s.arg(label->contentsRect().height()).arg(textHeight)));
+        auto* table = qobject_cast<QTextTable*>(doc->rootFrame()->childFrames().value(0));
+        QVERIFY(table);
+        QCOMPARE(table->rows(), 18);
+
+        // The row's extent over both cells, in the label's coordinates.
+        const qreal top = label->contentsRect().top() + qMax((label->contentsRect().height() - textHeight) / 2, 0.0);
+        QRectF rowRect;
+        for (int column = 0; column < 2; ++column) {
+            const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+            rowRect |= doc->documentLayout()->blockBoundingRect(block);
+        }
+        const QRect inLabel = rowRect.translated(0, top).toAlignedRect();
+        QVERIFY(label->rect().contains(inLabel));
+        area->ensureVisible(inLabel.center().x(), inLabel.center().y(), 0, inLabel.height() / 2 + 1);
+        const QRect shown(label->mapTo(area->viewport(), inLabel.topLeft()), inLabel.size());
+        QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(u"row at %1..%2, view %3 high"_s.arg(
+                     shown.top()).arg(shown.bottom()).arg(area->viewport()->height())));
+    });
 }
 
 void TestAboutHelp::iconFallback_data()

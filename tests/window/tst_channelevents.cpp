@@ -763,6 +763,10 @@ void TestChannelEvents::menuWireLines_data()
     QTest::newRow("Kick/Ban, placeholders in the channel")
         << u"#50%2off"_s << u"Kick/Ban"_s
         << QStringList{u"MODE #50%2off +b bob!*@*"_s, u"KICK #50%2off bob :Banned"_s};
+    // The entries name no channel: an "&" in it only reaches the wire.
+    QTest::newRow("Kick/Ban, an & in the channel")
+        << u"#rock&roll"_s << u"Kick/Ban"_s
+        << QStringList{u"MODE #rock&roll +b bob!*@*"_s, u"KICK #rock&roll bob :Banned"_s};
 }
 
 void TestChannelEvents::menuWireLines()

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -56,13 +57,16 @@ private slots:
     void listingAfterAHeaderSort();
     void filter_data();
     void filter();
-    void rowsArrivingUnderAFilter();
+    void rowsFollowTheSearchText_data();
+    void rowsFollowTheSearchText();
     void doubleClickJoinsAnOpenTab();
     void doubleClickOpensAChannelTab();
     void doubleClickWhileDisconnected();
     void unjoinableNames_data();
     void unjoinableNames();
     void contextMenuJoins();
+    void contextMenuShowsNamesAsTheyStand_data();
+    void contextMenuShowsNamesAsTheyStand();
     void contextMenuAutojoin_data();
     void contextMenuAutojoin();
     void listingAfterTheTabClosed();
@@ -383,21 +387,72 @@ void TestDirectory::filter()
     QCOMPARE(tree()->topLevelItemCount(), int(Sample.size()));
 }
 
-void TestDirectory::rowsArrivingUnderAFilter()
+void TestDirectory::rowsFollowTheSearchText_data()
 {
-    search()->setText(u"qt"_s);
-    listing(Sample);
-    QCOMPARE(names(true).size(), int(Sample.size()));
-    search()->setText(u"q"_s);
-    QCOMPARE(names(true), QStringList{u"#Big"_s});
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("shown"); // once the last listing has ended
 
-    // A listing not asked for by "/list" adds to the rows already there.
-    listing({{u"#late"_s, u"500"_s, u"no match"_s}});
-    QCOMPARE(names(true), (QStringList{u"#late"_s, u"#Big"_s}));
-    search()->setText(u"qt"_s);
-    QCOMPARE(names(true), QStringList{u"#Big"_s});
+    QTest::newRow("first listing") << u"first"_s << u"qt"_s << QStringList{u"#Big"_s};
+    QTest::newRow("a later /list") << u"list"_s << u"chan22"_s << QStringList{u"#chan3"_s, u"#chan22"_s};
+    QTest::newRow("on another server") << u"server"_s << u"chan22"_s << QStringList{u"#chan3"_s, u"#chan22"_s};
+    QTest::newRow("a listing not asked for") << u"unasked"_s << u"chan22"_s
+                                             << QStringList{u"#chan3"_s, u"#chan22"_s};
+    QTest::newRow("typed while rows come") << u"during"_s << u"CHAN22"_s << QStringList{u"#chan3"_s, u"#chan22"_s};
+}
+
+// Rows that arrive are shown or hidden by what the search field holds, in a
+// first listing and in any later one, until the text changes.
+void TestDirectory::rowsFollowTheSearchText()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QStringList, shown);
+    const Channels later = {
+        {u"#chan22"_s, u"3"_s, u"t"_s}, {u"#chan3"_s, u"9"_s, u"about chan22"_s}, {u"#other"_s, u"5"_s, u"t"_s}};
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+
+    if (how == u"first"_s) {
+        search()->setText(text);
+        sendRows(Sample);
+    } else {
+        listing(Sample);
+        if (how != u"during"_s)
+            search()->setText(text);
+        if (how == u"server"_s) {
+            m_server->closeClient();
+            QTRY_VERIFY(!irc()->isConnected());
+            connectAs(u"me"_s, 2);
+            registerAs(u"me"_s);
+        }
+        if (how != u"unasked"_s)
+            requestList();
+        if (how == u"during"_s) {
+            sendRows(later.mid(0, 1));
+            QTRY_COMPARE(tree()->topLevelItemCount(), 1);
+            search()->setText(text);
+            for (const Channel& c : later.mid(1))
+                m_server->sendLine(u":irc.test 322 me %1 %2 :%3"_s.arg(c.name, c.users, c.topic));
+        } else {
+            sendRows(later);
+        }
+    }
+    const int rows = how == u"first"_s ? int(Sample.size()) : int(later.size() + (how == u"unasked"_s ? 4 : 0));
+    QTRY_COMPARE(tree()->topLevelItemCount(), rows);
+    QCOMPARE(search()->text(), text);
+    QCOMPARE(sorted(names(true)), sorted(shown));
+    endListing();
+    QCOMPARE(names(true), shown);
+
+    // An edit of the text still applies to every row.
+    search()->setText(u"t"_s);
+    QVERIFY(names(true).size() > shown.size());
     search()->clear();
-    QCOMPARE(names(true), (QStringList{u"#late"_s, u"#Big"_s, u"#mid"_s, u"#small"_s, u"#odd"_s}));
+    QCOMPARE(names(true), names());
+    QCOMPARE(tree()->topLevelItemCount(), rows);
 }
 
 void TestDirectory::doubleClickJoinsAnOpenTab()
@@ -531,6 +586,38 @@ void TestDirectory::contextMenuJoins()
     QVERIFY(A::autojoinChannels(*m_window).isEmpty());
 }
 
+void TestDirectory::contextMenuShowsNamesAsTheyStand_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("entry"); // the action's text, "&" doubled
+    QTest::addColumn<bool>("joinable");
+    QTest::newRow("one &") << u"#rock&roll"_s << u"Join #rock&&roll"_s << true;
+    QTest::newRow("two") << u"a&&b"_s << u"Join a&&&&b"_s << false;
+    QTest::newRow("& alone") << u"&"_s << u"Join &&"_s << false;
+    QTest::newRow("& first") << u"&local"_s << u"Join &&local"_s << false;
+}
+
+// "&" in a name is no mnemonic: the entry shows the name as the server sent it.
+void TestDirectory::contextMenuShowsNamesAsTheyStand()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, entry);
+    QFETCH(bool, joinable);
+    listing({{name, u"5"_s, u"t"_s}});
+    withRowMenu(name, [&](QMenu* menu) {
+        // A failed check leaves the step early: the menu is closed all the same.
+        const auto closeMenu = qScopeGuard([menu] { menu->close(); });
+        const QAction* join = menu->actions().at(0);
+        QCOMPARE(join->text(), entry);
+        QCOMPARE(join->iconText(), u"Join "_s + name); // the text as drawn, mnemonics taken out
+        QCOMPARE(QKeySequence::mnemonic(join->text()), QKeySequence());
+        QCOMPARE(join->isEnabled(), joinable);
+        if (joinable)
+            QVERIFY(ModalWatcher::chooseAction(menu, entry));
+    });
+    QCOMPARE(written(), joinable ? QStringList{u"JOIN "_s + name} : QStringList());
+}
+
 void TestDirectory::contextMenuAutojoin_data()
 {
     QTest::addColumn<QStringList>("autojoin");
@@ -591,7 +678,7 @@ void TestDirectory::listingAfterTheTabClosed()
 void TestDirectory::secondListing()
 {
     listing(Sample);
-    search()->setText(u"s"_s);
+    search()->setText(u"e"_s);
     requestList();
     QCOMPARE(tree()->topLevelItemCount(), 0);
     QCOMPARE(infoLabel()->text(), u"Server: loading..."_s);
@@ -605,8 +692,8 @@ void TestDirectory::secondListing()
     endListing();
     QCOMPARE(names(), (QStringList{u"#three"_s, u"#two"_s, u"#one"_s}));
     QVERIFY(tree()->isSortingEnabled());
-    // They came in while the filter was set.
-    QCOMPARE(names(true), names());
+    // They came in while the filter was set, and it still holds.
+    QCOMPARE(names(true), (QStringList{u"#three"_s, u"#one"_s}));
 }
 
 void TestDirectory::listingCutByADisconnect()

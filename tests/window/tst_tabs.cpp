@@ -1,5 +1,6 @@
 // Conversation tabs: how they are made, chosen and closed, and what closing sends.
 
+#include "ModalWatcher.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -55,6 +56,8 @@ private slots:
     void closeByShortcut_data();
     void closeByShortcut();
     void contextMenu();
+    void contextMenuNamesWithAmpersands_data();
+    void contextMenuNamesWithAmpersands();
     void serverTabNeverCloses();
     void closingAChannelParts();
     void closingAChannelWhileDisconnected();
@@ -336,6 +339,32 @@ void TestTabs::contextMenu()
     A::openTabContextMenu(*m_window, A::tabBar(*m_window)->tabRect(0).center());
     QTest::qWait(0);
     QVERIFY(!opened);
+}
+
+void TestTabs::contextMenuNamesWithAmpersands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("autojoin"); // a name without "#" is listed with one
+    QTest::newRow("channel") << u"#rock&roll"_s << u"#rock&roll"_s;
+    QTest::newRow("private, two") << u"a&&b"_s << u"#a&&b"_s;
+    QTest::newRow("private, alone") << u"&"_s << u"#&"_s;
+}
+
+// The entries are the menu's own words, never the tab's name: an "&" in the
+// name makes no mnemonic there, and the autojoin entry takes the name as it is.
+void TestTabs::contextMenuNamesWithAmpersands()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, autojoin);
+    line(name);
+    QStringList entries;
+    withContextMenu(name, [&](QMenu* menu) {
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        QVERIFY(ModalWatcher::chooseAction(menu, u"Autojoin on connect"_s));
+    });
+    QCOMPARE(entries, (QStringList{u"Close"_s, u"Autojoin on connect"_s}));
+    QCOMPARE(A::autojoinChannels(*m_window), QStringList{autojoin});
 }
 
 void TestTabs::serverTabNeverCloses()

@@ -4,8 +4,12 @@
 #include "InputLineFixture.h"
 #include "ModalWatcher.h"
 
+#include "ChatView.h"
+
 #include <QAction>
+#include <QClipboard>
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -226,18 +230,22 @@ void TestTopicEditor::digitsTypedAfterAColourStayText()
 }
 
 // The dialog runs its own event loop; what happened meanwhile wins over
-// what the user then saves.
+// what the user then saves, and the text comes back in a status line.
 void TestTopicEditor::goneWhileOpen_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::newRow("connection dropped") << u"drop"_s;
-    QTest::newRow("tab closed") << u"close"_s;
-    QTest::newRow("kicked") << u"kick"_s;
+    QTest::addColumn<QString>("tab"); // where the text comes back
+    QTest::newRow("connection dropped") << u"drop"_s << Channel;
+    QTest::newRow("tab closed") << u"close"_s << u"Server"_s;
+    QTest::newRow("kicked") << u"kick"_s << Channel;
 }
 
 void TestTopicEditor::goneWhileOpen()
 {
     QFETCH(QString, what);
+    QFETCH(QString, tab);
+    // Markup, a placeholder and a formatting code, all to come back as typed.
+    const QString typed = u"<b>new</b> topic & 100%1 \x02" u"bold"_s;
     joinChannel(u"@me bob"_s);
     A::selectTab(*m_window, Channel);
     bool answered = false;
@@ -253,19 +261,31 @@ void TestTopicEditor::goneWhileOpen()
             if (!QTest::qWaitFor([this] { return !A::channelUsers(*m_window).contains(Channel); }))
                 qWarning("the kick did not arrive");
         }
-        modal->findChild<QTextEdit*>(u"topicEdit"_s)->setPlainText(u"new topic"_s);
+        modal->findChild<QTextEdit*>(u"topicEdit"_s)->setPlainText(typed);
         ModalWatcher::clickNamedButton(modal, u"connectButton"_s);
         answered = true;
     });
     A::editTopic(*m_window, Channel);
     QVERIFY(answered);
 
-    QVERIFY(!m_server->lines().contains(u"TOPIC #chan :new topic"_s));
-    QVERIFY(A::topics(*m_window).value(Channel) != u"new topic"_s);
+    QVERIFY(!m_server->lines().contains(u"TOPIC #chan :"_s + typed));
+    QVERIFY(A::topics(*m_window).value(Channel) != typed);
     if (what == u"close"_s)
         QCOMPARE(written(), QStringList{u"PART #chan :Leaving"_s});
     else if (what == u"kick"_s)
         QCOMPARE(written(), QStringList());
+
+    const QString line = u"*** Topic not changed: you are no longer an operator of #chan. Your text: "_s + typed;
+    QCOMPARE(A::shownLines(*m_window, tab).constLast(), line);
+    QCOMPARE(A::tabs(*m_window).contains(Channel), what != u"close"_s);
+    // A status line of the client's own, and the text can be copied from it.
+    ChatView* view = A::view(*m_window, tab);
+    const ChatLine shown = view->line(view->lineCount() - 1);
+    QCOMPARE(shown.nick, QString());
+    QVERIFY(!shown.grey);
+    view->selectAll();
+    view->copy();
+    QVERIFY(QGuiApplication::clipboard()->text().endsWith(line));
 }
 
 QTEST_MAIN(TestTopicEditor)
