@@ -1,5 +1,6 @@
 #include "ChatFormat.h"
 
+#include "MenuText.h"
 #include "TabNames.h"
 
 #include <QRegularExpression>
@@ -253,8 +254,7 @@ QString plainToolTip(const QString& text)
 
 QString tabLabel(const QString& name)
 {
-    QString label = name;
-    return label.replace(u'&', QStringLiteral("&&"));
+    return literalAmpersands(name);
 }
 
 QString notificationBody(const QString& text)
