@@ -3,6 +3,7 @@
 #include "DirectoryRows.h"
 #include "MemberList.h"
 #include "NickCompletion.h"
+#include "PendingTabs.h"
 
 #include <QColor>
 #include <QFont>
@@ -173,6 +174,12 @@ private:
     int addTabPage(QWidget* page, const QString& name);
     // Creates the tab with everything it needs, or returns the open one; never selects it.
     TabInfo openTab(const QString& name);
+    void openTabForLine(const QString& name);
+    void recordTab(const QString& name);
+    TabInfo buildTab(const QString& name);
+    bool tabTurnHasRoom();
+    void makePendingTabs();
+    QString makeOnePendingTab();
     void forgetTab(const QString& name);
     void watchPeer(const QString& nick);
     void unwatchPeer(const QString& nick);
@@ -304,4 +311,5 @@ private:
     QHash<QString, MemberList::JoinOrder> m_joinOrder;
     NickCompletion m_completion;
     DirectoryRows m_listRows;
+    PendingTabs m_pendingTabs;
 };

@@ -140,6 +140,7 @@ void MainWindow::renamePrivateTab(const QString& oldNick, const QString& newNick
         TabInfo info = tabs.take(oldName);
         info.peerNick = newNick;
         tabs.insert(newNick, info);
+        m_pendingTabs.rename(oldName, newNick);
         const int index = tabWidget->indexOf(info.page);
         if (index >= 0)
             tabWidget->setTabText(index, tabLabel(newNick));
