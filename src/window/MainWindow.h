@@ -187,6 +187,8 @@ private:
     void addCloseButton(int index);
     void markCurrentCloseButton(int index);
     QString findPrivateChatTab(const QString& nick) const;
+    void indexPeer(const QString& tab, const QString& peer);
+    void unindexPeer(const QString& tab, const QString& peer);
 
     // Message view.
     void highlightTab(const QString& tab);
@@ -312,4 +314,7 @@ private:
     NickCompletion m_completion;
     DirectoryRows m_listRows;
     PendingTabs m_pendingTabs;
+    // Private tabs by their peer's case-folded nick, each list in name order:
+    // QUIT, NICK and notices find their tab without walking every tab.
+    QHash<QString, QStringList> m_tabsByPeer;
 };

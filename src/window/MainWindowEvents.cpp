@@ -127,35 +127,33 @@ void MainWindow::onNick(const QString& oldNick, const QString& newNick)
 // new name keeps it: both stay as they are, and the line goes to the old one.
 void MainWindow::renamePrivateTab(const QString& oldNick, const QString& newNick)
 {
-    for (auto it = tabs.cbegin(); it != tabs.cend(); ++it) {
-        if (TabNames::isChannel(it.key()) || it->peerNick.isEmpty()
-            || it->peerNick.compare(oldNick, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString oldName = it.key();
-        if (oldName != newNick && tabs.contains(newNick)) {
-            appendEventLine(EventLines::renamed(oldName, oldNick, newNick));
-            return;
-        }
-
-        TabInfo info = tabs.take(oldName);
-        info.peerNick = newNick;
-        tabs.insert(newNick, info);
-        m_pendingTabs.rename(oldName, newNick);
-        const int index = tabWidget->indexOf(info.page);
-        if (index >= 0)
-            tabWidget->setTabText(index, tabLabel(newNick));
-        if (currentTab.compare(oldName, Qt::CaseInsensitive) == 0)
-            currentTab = newNick;
-        if (inputDrafts.contains(oldName))
-            inputDrafts.insert(newNick, inputDrafts.take(oldName));
-        // The server is asked about the nick the tab talks to now.
-        if (findPrivateChatTab(oldName).isEmpty())
-            unwatchPeer(oldName);
-        watchPeer(newNick);
-
-        appendEventLine(EventLines::renamed(newNick, oldNick, newNick));
+    const QString oldName = findPrivateChatTab(oldNick);
+    if (oldName.isEmpty())
+        return;
+    if (oldName != newNick && tabs.contains(newNick)) {
+        appendEventLine(EventLines::renamed(oldName, oldNick, newNick));
         return;
     }
+
+    TabInfo info = tabs.take(oldName);
+    unindexPeer(oldName, info.peerNick);
+    info.peerNick = newNick;
+    tabs.insert(newNick, info);
+    indexPeer(newNick, newNick);
+    m_pendingTabs.rename(oldName, newNick);
+    const int index = info.page ? tabWidget->indexOf(info.page) : -1;
+    if (index >= 0)
+        tabWidget->setTabText(index, tabLabel(newNick));
+    if (currentTab.compare(oldName, Qt::CaseInsensitive) == 0)
+        currentTab = newNick;
+    if (inputDrafts.contains(oldName))
+        inputDrafts.insert(newNick, inputDrafts.take(oldName));
+    // The server is asked about the nick the tab talks to now.
+    if (findPrivateChatTab(oldName).isEmpty())
+        unwatchPeer(oldName);
+    watchPeer(newNick);
+
+    appendEventLine(EventLines::renamed(newNick, oldNick, newNick));
 }
 
 void MainWindow::onNames(const QString& channel, const QStringList& names)

@@ -88,6 +88,9 @@ void MainWindow::highlightTab(const QString& tab)
     if (it == tabs.end() || tab == currentTab || it->highlighted)
         return;
     it->highlighted = true;
+    // A tab still waiting for its page is marked in the bar once it is made.
+    if (!it->page)
+        return;
     const int index = tabWidget->indexOf(it->page);
     if (index >= 0)
         tabBar->highlightTab(index);

@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A square open at its top right, and a pencil lying across that corner.
@@ -181,8 +183,10 @@ void MainWindow::recordTab(const QString& name)
     if (TabNames::isPrivate(name))
         info.peerNick = name;
     tabs.insert(name, info);
-    if (TabNames::isPrivate(name))
+    if (TabNames::isPrivate(name)) {
+        indexPeer(name, info.peerNick);
         watchPeer(name);
+    }
 }
 
 MainWindow::TabInfo MainWindow::buildTab(const QString& name)
@@ -248,8 +252,10 @@ QString MainWindow::makeOnePendingTab()
 // the tab leaves the channel, and no later QUIT or NICK may open it again.
 void MainWindow::forgetTab(const QString& name)
 {
-    if (TabNames::isPrivate(name))
+    if (TabNames::isPrivate(name)) {
+        unindexPeer(name, tabs.value(name).peerNick);
         unwatchPeer(name);
+    }
     if (TabNames::isChannel(name))
         dropMembers(name);
     tabs.remove(name);
@@ -424,12 +430,24 @@ void MainWindow::markCurrentCloseButton(int index)
 
 QString MainWindow::findPrivateChatTab(const QString& nick) const
 {
-    for (auto it = tabs.cbegin(); it != tabs.cend(); ++it) {
-        if (!TabNames::isPrivate(it.key()))
-            continue;
-        const QString peer = it->peerNick.isEmpty() ? it.key() : it->peerNick;
-        if (peer.compare(nick, Qt::CaseInsensitive) == 0)
-            return it.key();
-    }
-    return QString();
+    const auto found = m_tabsByPeer.constFind(nick.toCaseFolded());
+    return found == m_tabsByPeer.cend() || found->isEmpty() ? QString() : found->constFirst();
+}
+
+void MainWindow::indexPeer(const QString& tab, const QString& peer)
+{
+    QStringList& names = m_tabsByPeer[peer.toCaseFolded()];
+    const auto at = std::lower_bound(names.begin(), names.end(), tab);
+    if (at == names.end() || *at != tab)
+        names.insert(at, tab);
+}
+
+void MainWindow::unindexPeer(const QString& tab, const QString& peer)
+{
+    const auto found = m_tabsByPeer.find(peer.toCaseFolded());
+    if (found == m_tabsByPeer.end())
+        return;
+    found->removeOne(tab);
+    if (found->isEmpty())
+        m_tabsByPeer.erase(found);
 }
