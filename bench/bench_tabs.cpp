@@ -18,7 +18,8 @@
 //                           or 5,000 are open
 //
 // `bench_tabs N` opens N channels instead of 500; `bench_tabs burst N` sends N
-// private senders instead of 2,000.
+// private senders instead of 2,000, and `bench_tabs burst N per-tab` adds the
+// per-tab figures (slow: it opens 5,000 tabs).
 
 #include "MyTabWidget.h"
 #include "WindowBench.h"
@@ -79,13 +80,15 @@ std::pair<double, double> timeBurst(QTcpSocket* peer, MyTabWidget* tabs, int fro
 }
 
 // A drone flood: every sender a tab of its own, and the bar growing past its end.
-int runBurst(WindowBench& bench, QTcpSocket* peer, int count)
+int runBurst(WindowBench& bench, QTcpSocket* peer, int count, bool perTab)
 {
     MyTabWidget* tabs = tabWidgetOf(bench.window());
     const auto [ms, longest] = timeBurst(peer, tabs, 0, count);
     const QByteArray n = QByteArray::number(count);
     printFigure("tabs_burst_" + n + "_ms", ms);
     printFigure("tabs_burst_longest_block_ms", longest);
+    if (!perTab)
+        return 0;
 
     // The same burst of 50 new tabs with 5 open and with 5,000 open.
     const int perTabBurst = 50;
@@ -122,7 +125,8 @@ int main(int argc, char* argv[])
     QTcpServer server;
     QTcpSocket* peer = bench.registerOn(server, OwnNick.toUtf8());
     if (argc > 1 && QByteArrayView(argv[1]) == "burst")
-        return runBurst(bench, peer, argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000);
+        return runBurst(bench, peer, argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000,
+                        argc > 3 && QByteArrayView(argv[3]) == "per-tab");
 
     // A smaller count may be given, to compare against a build that cannot open 500.
     const int tabCount = argc > 1 ? std::max(2, std::atoi(argv[1])) : 500;
