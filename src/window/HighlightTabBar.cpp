@@ -6,6 +6,8 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
 
 HighlightTabBar::HighlightTabBar(QWidget* parent)
     : QTabBar(parent)
@@ -15,6 +17,12 @@ HighlightTabBar::HighlightTabBar(QWidget* parent)
     // window reacts to the change. The label is read from the live tab list,
     // which is already up to date while a removal is still being announced.
     connect(this, &QTabBar::currentChanged, this, &HighlightTabBar::unhighlightTab);
+    // The bar scrolls (and brings tabs into view) before anyone hears of it:
+    // buttons come with the current tab and after each scroll step.
+    connect(this, &QTabBar::currentChanged, this, &HighlightTabBar::giveButtonsInView);
+    const QList<QToolButton*> scrollButtons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (QToolButton* scroll : scrollButtons)
+        connect(scroll, &QToolButton::clicked, this, &HighlightTabBar::giveButtonsInView);
 }
 
 HighlightTabBar::~HighlightTabBar() = default;
@@ -119,6 +127,92 @@ void HighlightTabBar::onBlinkTimeout(QTimer* timer)
         }
         return;
     }
+}
+
+void HighlightTabBar::setLeftButtonMaker(std::function<void(int)> make)
+{
+    m_makeLeftButton = std::move(make);
+    if (!m_makeLeftButton)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        if (!tabButton(i, LeftSide) && (!isVisible() || isInView(i)))
+            m_makeLeftButton(i);
+    }
+}
+
+void HighlightTabBar::tabInserted(int index)
+{
+    QTabBar::tabInserted(index);
+    if (m_makeLeftButton && !tabButton(index, LeftSide) && (!isVisible() || isInView(index)))
+        m_makeLeftButton(index);
+}
+
+// Tabs lie in index order along the bar, so the first one in view is found
+// by halving: the tabs before it end before the bar's start.
+int HighlightTabBar::firstTabInView() const
+{
+    const bool vertical = shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest
+                          || shape() == TriangularEast;
+    const bool mirrored = !vertical && layoutDirection() == Qt::RightToLeft;
+    const auto before = [&](int i) {
+        const QRect r = tabRect(i);
+        return vertical ? r.bottom() < 0 : mirrored ? r.left() >= width() : r.right() < 0;
+    };
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (before(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+bool HighlightTabBar::isInView(int index) const
+{
+    return tabRect(index).intersects(rect());
+}
+
+bool HighlightTabBar::lacksButtonInView() const
+{
+    for (int i = firstTabInView(); i < count() && isInView(i); ++i) {
+        if (!tabButton(i, LeftSide))
+            return true;
+    }
+    return false;
+}
+
+// A new button widens its tab and may push others out of view or pull them in:
+// the view is measured again after each.
+void HighlightTabBar::giveButtonsInView()
+{
+    m_buttonsQueued = false;
+    if (!m_makeLeftButton || !isVisible())
+        return;
+    for (int i = firstTabInView(); i < count() && isInView(i); ++i) {
+        if (!tabButton(i, LeftSide))
+            m_makeLeftButton(i);
+    }
+}
+
+void HighlightTabBar::resizeEvent(QResizeEvent* event)
+{
+    QTabBar::resizeEvent(event);
+    giveButtonsInView();
+}
+
+void HighlightTabBar::showEvent(QShowEvent* event)
+{
+    QTabBar::showEvent(event);
+    giveButtonsInView();
+}
+
+void HighlightTabBar::wheelEvent(QWheelEvent* event)
+{
+    QTabBar::wheelEvent(event);
+    giveButtonsInView();
 }
 
 void HighlightTabBar::tabRemoved(int index)
@@ -249,14 +343,20 @@ void HighlightTabBar::changeEvent(QEvent* event)
 void HighlightTabBar::paintEvent(QPaintEvent* event)
 {
     QStylePainter painter(this);
-    // The current tab last, as the base bar does, so its frame overlaps its neighbours.
+    // Only the tabs in view can meet the region; the current tab last, as the
+    // base bar does, so its frame overlaps its neighbours.
     const int current = currentIndex();
-    for (int i = 0; i < count(); ++i) {
+    for (int i = firstTabInView(); i < count() && isInView(i); ++i) {
         if (i != current)
             paintTab(painter, i, event->rect());
     }
     if (current >= 0)
         paintTab(painter, current, event->rect());
+    // Whatever scrolled a tab into view without telling: its button comes next.
+    if (m_makeLeftButton && !m_buttonsQueued && lacksButtonInView()) {
+        m_buttonsQueued = true;
+        QMetaObject::invokeMethod(this, &HighlightTabBar::giveButtonsInView, Qt::QueuedConnection);
+    }
 }
 
 void HighlightTabBar::paintTab(QStylePainter& painter, int index, const QRect& dirty)

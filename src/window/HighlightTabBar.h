@@ -55,12 +55,22 @@ public:
     void setBlinkInterval(int msec);
     int blinkInterval() const { return m_blinkInterval; }
 
+    // Called with the index of a tab that has no left button yet, to give it
+    // one. A tab's button costs every later layout of the bar, so a tab gets
+    // its button once it comes into view (every tab at once while the bar is
+    // hidden): a burst of tabs beyond the bar's end lays out no buttons.
+    void setLeftButtonMaker(std::function<void(int index)> make);
+
 protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override;
     void changeEvent(QEvent* event) override;
     void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void tabInserted(int index) override;
     void tabRemoved(int index) override;
 
 private:
@@ -69,6 +79,10 @@ private:
     void onBlinkTimeout(QTimer* timer);
     const HighlightInfo* markedEntry(int index) const;
     void paintTab(QStylePainter& painter, int index, const QRect& dirty);
+    int firstTabInView() const;
+    bool isInView(int index) const;
+    bool lacksButtonInView() const;
+    void giveButtonsInView();
 
     // What a tab's size depends on under the window's style sheets: its
     // label, whether it is the current tab (drawn heavier) and its buttons.
@@ -124,4 +138,6 @@ private:
     mutable QHash<OptionKey, QStyleOptionTab> m_options;
     QString m_theme;
     int m_blinkInterval = 500;
+    std::function<void(int)> m_makeLeftButton;
+    bool m_buttonsQueued = false;
 };

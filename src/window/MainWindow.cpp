@@ -91,6 +91,8 @@ void MainWindow::setupUI()
         "  font-size: 16px;  font-weight: bold;  color: #999999;  padding: 0px;}"
         "QPushButton#tabCloseButton[current=\"true\"] {  color: #FFFFFF;}"
         "QPushButton#tabCloseButton:hover {  background: rgba(0,0,0,0.1);  border-radius: 4px;}"));
+    const auto closeButtonForTab = [this](int index) { addCloseButton(index); };
+    tabBar->setLeftButtonMaker(closeButtonForTab);
     connect(tabBar, &QTabBar::tabBarDoubleClicked, this, &MainWindow::closeTabOnDoubleClick);
     tabWidget->setTabsClosable(false);
     connect(tabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::closeTab);

@@ -3,6 +3,7 @@
 #include "DirectoryRows.h"
 #include "MemberList.h"
 #include "NickCompletion.h"
+#include "PendingTabs.h"
 
 #include <QColor>
 #include <QFont>
@@ -176,6 +177,12 @@ private:
     int addTabPage(QWidget* page, const QString& name);
     // Creates the tab with everything it needs, or returns the open one; never selects it.
     TabInfo openTab(const QString& name);
+    void openTabForLine(const QString& name);
+    void recordTab(const QString& name);
+    TabInfo buildTab(const QString& name);
+    bool tabTurnHasRoom();
+    void makePendingTabs();
+    QString makeOnePendingTab();
     void forgetTab(const QString& name);
     void watchPeer(const QString& nick);
     void unwatchPeer(const QString& nick);
@@ -183,6 +190,8 @@ private:
     void addCloseButton(int index);
     void markCurrentCloseButton(int index);
     QString findPrivateChatTab(const QString& nick) const;
+    void indexPeer(const QString& tab, const QString& peer);
+    void unindexPeer(const QString& tab, const QString& peer);
 
     // Message view.
     void highlightTab(const QString& tab);
@@ -308,4 +317,8 @@ private:
     QHash<QString, MemberList::JoinOrder> m_joinOrder;
     NickCompletion m_completion;
     DirectoryRows m_listRows;
+    PendingTabs m_pendingTabs;
+    // Private tabs by their peer's case-folded nick, each list in name order:
+    // QUIT, NICK and notices find their tab without walking every tab.
+    QHash<QString, QStringList> m_tabsByPeer;
 };

@@ -64,7 +64,7 @@ void MainWindow::createListTab()
     TabInfo info;
     info.page = page;
     tabs.insert(name, info);
-    addCloseButton(addTabPage(page, name));
+    addTabPage(page, name);
 }
 
 void MainWindow::resetChannelList()

@@ -127,37 +127,36 @@ void MainWindow::onNick(const QString& oldNick, const QString& newNick)
 // new name keeps it: both stay as they are, and the line goes to the old one.
 void MainWindow::renamePrivateTab(const QString& oldNick, const QString& newNick, bool ownChange)
 {
-    for (auto it = tabs.cbegin(); it != tabs.cend(); ++it) {
-        if (TabNames::isChannel(it.key()) || it->peerNick.isEmpty()
-            || it->peerNick.compare(oldNick, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString oldName = it.key();
-        const QString newName = TabNames::privateTab(newNick);
-        if (oldName != newName && tabs.contains(newName)) {
-            appendEventLine(EventLines::renamed(oldName, oldNick, newNick, ownChange));
-            return;
-        }
-
-        TabInfo info = tabs.take(oldName);
-        const QString oldPeer = info.peerNick;
-        info.peerNick = newNick;
-        tabs.insert(newName, info);
-        const int index = tabWidget->indexOf(info.page);
-        if (index >= 0)
-            tabWidget->setTabText(index, tabLabel(newNick));
-        // Exact: "Server" is no other spelling of a private tab "server".
-        if (currentTab == oldName)
-            currentTab = newName;
-        if (inputDrafts.contains(oldName))
-            inputDrafts.insert(newName, inputDrafts.take(oldName));
-        // The server is asked about the nick the tab talks to now.
-        if (findPrivateChatTab(oldPeer).isEmpty())
-            unwatchPeer(oldPeer);
-        watchPeer(newNick);
-
-        appendEventLine(EventLines::renamed(newName, oldNick, newNick, ownChange));
+    const QString oldName = findPrivateChatTab(oldNick);
+    if (oldName.isEmpty())
+        return;
+    const QString newName = TabNames::privateTab(newNick);
+    if (oldName != newName && tabs.contains(newName)) {
+        appendEventLine(EventLines::renamed(oldName, oldNick, newNick, ownChange));
         return;
     }
+
+    TabInfo info = tabs.take(oldName);
+    const QString oldPeer = info.peerNick;
+    unindexPeer(oldName, oldPeer);
+    info.peerNick = newNick;
+    tabs.insert(newName, info);
+    indexPeer(newName, newNick);
+    m_pendingTabs.rename(oldName, newName);
+    const int index = info.page ? tabWidget->indexOf(info.page) : -1;
+    if (index >= 0)
+        tabWidget->setTabText(index, tabLabel(newNick));
+    // Exact: "Server" is no other spelling of a private tab "server".
+    if (currentTab == oldName)
+        currentTab = newName;
+    if (inputDrafts.contains(oldName))
+        inputDrafts.insert(newName, inputDrafts.take(oldName));
+    // The server is asked about the nick the tab talks to now.
+    if (findPrivateChatTab(oldPeer).isEmpty())
+        unwatchPeer(oldPeer);
+    watchPeer(newNick);
+
+    appendEventLine(EventLines::renamed(newName, oldNick, newNick, ownChange));
 }
 
 void MainWindow::onNames(const QString& channel, const QStringList& names)

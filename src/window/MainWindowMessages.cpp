@@ -47,14 +47,11 @@ void MainWindow::appendMessageToTab(const QString& tab, const QString& text, con
         return;
     const QString time = lineTime(timestampFormat);
 
-    if (!tabs.contains(tab)) {
-        const int index = tabWidget->indexOf(openTab(tab).page);
-        if (currentTab == TabNames::server())
-            tabWidget->setCurrentIndex(index); // runs onTabChanged before the line is drawn
-    }
-
-    const TabInfo info = tabs.value(tab);
-    if (!info.chatView) {
+    if (!tabs.contains(tab))
+        openTabForLine(tab);
+    const bool waiting = m_pendingTabs.contains(tab);
+    ChatView* view = waiting ? nullptr : tabs.value(tab).chatView;
+    if (!waiting && !view) {
         qCWarning(lcWindow).noquote() << "appendMessageToTab: chatView is null for tab" << tab;
         return;
     }
@@ -65,8 +62,15 @@ void MainWindow::appendMessageToTab(const QString& tab, const QString& text, con
     context.ownLine = own;
     context.away = isAway;
     context.awayMessage = awayMessage;
-    info.chatView->appendLine(makeChatLine(time, sender, text, isEvent, context));
+    const ChatLine line = makeChatLine(time, sender, text, isEvent, context);
+    if (view)
+        view->appendLine(line);
+    else
+        m_pendingTabs.addLine(tab, line);
 
+    // A waiting tab that becomes current once made is treated as current already.
+    if (m_pendingTabs.isToBeSelected(tab))
+        return;
     switch (lineAttention(tab, sender, text, own, irc->currentNick())) {
     case Attention::Mention:
         highlightTab(tab);
@@ -89,6 +93,9 @@ void MainWindow::highlightTab(const QString& tab)
     if (it == tabs.end() || tab == currentTab || it->highlighted)
         return;
     it->highlighted = true;
+    // A tab still waiting for its page is marked in the bar once it is made.
+    if (!it->page)
+        return;
     const int index = tabWidget->indexOf(it->page);
     if (index >= 0)
         tabBar->highlightTab(index);

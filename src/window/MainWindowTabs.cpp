@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A square open at its top right, and a pencil lying across that corner.
@@ -144,14 +146,59 @@ int MainWindow::addTabPage(QWidget* page, const QString& name)
 // many are open: nothing here walks the other tabs.
 MainWindow::TabInfo MainWindow::openTab(const QString& name)
 {
+    // Tabs waiting for their turn go first: the bar keeps the order of first lines.
+    if (m_pendingTabs.contains(name)) {
+        while (makeOnePendingTab() != name) {
+        }
+    }
     const auto found = tabs.constFind(name);
     if (found != tabs.cend())
         return *found;
+    recordTab(name);
+    return buildTab(name);
+}
+
+// A first line makes its tab at once while this turn of the event loop has
+// room; past that the tab is recorded (so member lists, topics and renames
+// find it) and its page waits, with the lines that come meanwhile.
+void MainWindow::openTabForLine(const QString& name)
+{
+    const bool fromServer = currentTab == TabNames::server();
+    if (m_pendingTabs.isEmpty() && tabTurnHasRoom()) {
+        const int index = tabWidget->indexOf(openTab(name).page);
+        if (fromServer)
+            tabWidget->setCurrentIndex(index); // runs onTabChanged before the line is drawn
+        return;
+    }
+    recordTab(name);
+    m_pendingTabs.add(name, fromServer);
+    if (m_pendingTabs.size() == 1) {
+        const auto makeWaitingTabs = [this] { makePendingTabs(); };
+        QTimer::singleShot(0, this, makeWaitingTabs);
+    }
+}
+
+// The record and what the server must hear of a new tab; the page comes with buildTab.
+void MainWindow::recordTab(const QString& name)
+{
+    TabInfo info;
+    if (TabNames::isPrivate(name))
+        info.peerNick = TabNames::peerOf(name);
+    tabs.insert(name, info);
+    if (TabNames::isPrivate(name)) {
+        indexPeer(name, info.peerNick);
+        watchPeer(info.peerNick);
+    }
+}
+
+MainWindow::TabInfo MainWindow::buildTab(const QString& name)
+{
     const bool isChannel = TabNames::isChannel(name);
     QWidget* page = createChannelTab(name, isChannel);
-    const TabInfo info = *tabs.insert(name, makeTabRecord(page, name, isChannel));
-    if (TabNames::isPrivate(name))
-        watchPeer(info.peerNick);
+    TabInfo info = makeTabRecord(page, name, isChannel);
+    // A line may have marked the tab while it waited.
+    info.highlighted = tabs.value(name).highlighted;
+    tabs.insert(name, info);
     if (isChannel) {
         updateTopicLabel(name);
         updateTopicEditButton(name);
@@ -161,16 +208,57 @@ MainWindow::TabInfo MainWindow::openTab(const QString& name)
         info.chatView->setFont(chatFont);
         applyChatBackground(info.chatView, chatBackground());
     }
-    addCloseButton(addTabPage(page, name));
-    return info;
+    // The bar asks for the close button once the tab is in view.
+    const int index = addTabPage(page, name);
+    if (info.highlighted)
+        tabBar->highlightTab(index);
+    return tabs.value(name);
+}
+
+bool MainWindow::tabTurnHasRoom()
+{
+    if (!m_pendingTabs.turnOpen()) {
+        const auto endTabTurn = [this] { m_pendingTabs.endTurn(); };
+        QTimer::singleShot(0, this, endTabTurn);
+    }
+    return m_pendingTabs.takeTurnShare();
+}
+
+// One share of the waiting tabs per turn of the event loop, oldest first.
+void MainWindow::makePendingTabs()
+{
+    while (!m_pendingTabs.isEmpty() && tabTurnHasRoom())
+        makeOnePendingTab();
+    if (!m_pendingTabs.isEmpty()) {
+        const auto makeWaitingTabs = [this] { makePendingTabs(); };
+        QTimer::singleShot(0, this, makeWaitingTabs);
+    }
+}
+
+// Returns the name of the tab made, or an empty name when none waits.
+QString MainWindow::makeOnePendingTab()
+{
+    if (m_pendingTabs.isEmpty())
+        return QString();
+    const PendingTabs::Tab waiting = m_pendingTabs.takeFirst();
+    const TabInfo info = buildTab(waiting.name);
+    // Selected as its first line would have selected it, unless the user has moved on.
+    if (waiting.select && currentTab == TabNames::server())
+        tabWidget->setCurrentWidget(info.page);
+    for (const ChatLine& line : waiting.lines)
+        info.chatView->appendLine(line);
+    return waiting.name;
 }
 
 // Every per-tab record goes with the tab, a channel's members too: closing
 // the tab leaves the channel, and no later QUIT or NICK may open it again.
 void MainWindow::forgetTab(const QString& name)
 {
-    if (TabNames::isPrivate(name))
-        unwatchPeer(tabs.value(name).peerNick);
+    if (TabNames::isPrivate(name)) {
+        const QString peer = tabs.value(name).peerNick;
+        unindexPeer(name, peer);
+        unwatchPeer(peer);
+    }
     if (TabNames::isChannel(name))
         dropMembers(name);
     tabs.remove(name);
@@ -347,12 +435,24 @@ void MainWindow::markCurrentCloseButton(int index)
 
 QString MainWindow::findPrivateChatTab(const QString& nick) const
 {
-    for (auto it = tabs.cbegin(); it != tabs.cend(); ++it) {
-        if (!TabNames::isPrivate(it.key()))
-            continue;
-        const QString peer = it->peerNick.isEmpty() ? it.key() : it->peerNick;
-        if (peer.compare(nick, Qt::CaseInsensitive) == 0)
-            return it.key();
-    }
-    return QString();
+    const auto found = m_tabsByPeer.constFind(nick.toCaseFolded());
+    return found == m_tabsByPeer.cend() || found->isEmpty() ? QString() : found->constFirst();
+}
+
+void MainWindow::indexPeer(const QString& tab, const QString& peer)
+{
+    QStringList& names = m_tabsByPeer[peer.toCaseFolded()];
+    const auto at = std::lower_bound(names.begin(), names.end(), tab);
+    if (at == names.end() || *at != tab)
+        names.insert(at, tab);
+}
+
+void MainWindow::unindexPeer(const QString& tab, const QString& peer)
+{
+    const auto found = m_tabsByPeer.find(peer.toCaseFolded());
+    if (found == m_tabsByPeer.end())
+        return;
+    found->removeOne(tab);
+    if (found->isEmpty())
+        m_tabsByPeer.erase(found);
 }

@@ -68,6 +68,7 @@ private slots:
     void highlightFollowsItsConversation();
     void selectedTabNeverBlinks();
     void findPrivateChatTab();
+    void burstOfNewTabs();
 
 private:
     void line(const QString& tab, const QString& sender = u"x"_s)
@@ -520,6 +521,66 @@ void TestTabs::findPrivateChatTab()
     QCOMPARE(A::findPrivateChatTab(*m_window, u"#chan"_s), QString());
     QCOMPARE(A::findPrivateChatTab(*m_window, u"Server"_s), QString());
     QCOMPARE(A::findPrivateChatTab(*m_window, u"bob"_s), QString());
+}
+
+
+// A drone flood: hundreds of senders in one read, each a tab of its own. The
+// window keeps turning while they are made, and every tab arrives in order,
+// with its lines in order, laid out along the bar.
+void TestTabs::burstOfNewTabs()
+{
+    showActive();
+    connectAs(u"me"_s);
+    const int senders = 600;
+    QByteArray burst;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < senders; ++i) {
+            const QByteArray nick = "drone" + QByteArray::number(i);
+            burst += ":" + nick + "!d@flood PRIVMSG me :line" + QByteArray::number(round) + "\r\n";
+        }
+    }
+    MyTabWidget* tabs = A::tabWidget(*m_window);
+    int turnsWhileMaking = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, this, [&] {
+        if (tabs->count() > 1 && tabs->count() < senders + 1)
+            ++turnsWhileMaking;
+    });
+    turn.start(0);
+    m_server->send(burst);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), senders + 1, 60000);
+    turn.stop();
+    QVERIFY(turnsWhileMaking > 0);
+
+    QStringList expected{u"Server"_s};
+    for (int i = 0; i < senders; ++i)
+        expected << u"drone%1"_s.arg(i);
+    QCOMPARE(tabNames(), expected);
+    // The first sender's tab was selected from "Server", as a single line would.
+    QCOMPARE(A::currentTab(*m_window), u"drone0"_s);
+
+    HighlightTabBar* bar = A::tabBar(*m_window);
+    QRect previous;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect rect = bar->tabRect(i);
+        QVERIFY2(!rect.isEmpty(), qPrintable(expected.at(i)));
+        if (i > 0)
+            QVERIFY2(rect.left() >= previous.right(), qPrintable(expected.at(i)));
+        previous = rect;
+        if (i == 0)
+            continue;
+        ChatView* view = A::tabs(*m_window).value(expected.at(i)).chatView;
+        QVERIFY(view);
+        QCOMPARE(view->lineCount(), 2);
+        QCOMPARE(view->line(0).body.trimmed(), u"line0"_s);
+        QCOMPARE(view->line(1).body.trimmed(), u"line1"_s);
+        // Every tab but the current one calls for attention, in the bar and its record alike.
+        QCOMPARE(bar->isHighlighted(i), i != tabs->currentIndex());
+        QCOMPARE(A::tabs(*m_window).value(expected.at(i)).highlighted, i != tabs->currentIndex());
+    }
+    // The tabs in view have their close buttons.
+    QVERIFY(bar->tabButton(0, QTabBar::LeftSide));
+    QVERIFY(bar->tabButton(tabs->currentIndex(), QTabBar::LeftSide));
 }
 
 QTEST_MAIN(TestTabs)
