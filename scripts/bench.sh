@@ -11,6 +11,8 @@ for b in "$dir"/bench/bench_*; do
   case "$(basename "$b")" in
     # Needs a real credential store: a private, unlocked gnome-keyring.
     bench_connectdialog) tests/support/with-keyring.sh "$b" ;;
+    # The drone flood runs in a window of its own, after the 500 channels.
+    bench_tabs) "$b"; "$b" burst 2000 per-tab ;;
     *) "$b" ;;
   esac
 done

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QSet>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTimer>
@@ -21,8 +22,42 @@ HighlightTabBar::HighlightTabBar(QWidget* parent)
     // buttons come with the current tab and after each scroll step.
     connect(this, &QTabBar::currentChanged, this, &HighlightTabBar::giveButtonsInView);
     const QList<QToolButton*> scrollButtons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-    for (QToolButton* scroll : scrollButtons)
+    for (QToolButton* scroll : scrollButtons) {
         connect(scroll, &QToolButton::clicked, this, &HighlightTabBar::giveButtonsInView);
+        // The scroll buttons come and go as the tabs overflow the bar and fit again.
+        scroll->installEventFilter(this);
+    }
+}
+
+bool HighlightTabBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool shownOrHidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    if (shownOrHidden && watched->parent() == this && !m_expandingQueued) {
+        // Not from inside the bar's own layout, which shows and hides them.
+        m_expandingQueued = true;
+        QMetaObject::invokeMethod(this, &HighlightTabBar::matchExpandingToRoom, Qt::QueuedConnection);
+    }
+    return QTabBar::eventFilter(watched, event);
+}
+
+// Tabs that overflow the bar sit at their own widths, expanding or not; but
+// laid out as expanding, the base bar shares the (absent) room out among them
+// in passes whose number grows with theirs, at every insert. So expanding is
+// off while they overflow and back on once they fit.
+void HighlightTabBar::matchExpandingToRoom()
+{
+    m_expandingQueued = false;
+    bool overflowing = false;
+    const QList<QToolButton*> scrollButtons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (const QToolButton* scroll : scrollButtons)
+        overflowing = overflowing || scroll->isVisibleTo(this);
+    if (overflowing && expanding()) {
+        m_expandWhenRoom = true;
+        setExpanding(false);
+    } else if (!overflowing && m_expandWhenRoom) {
+        m_expandWhenRoom = false;
+        setExpanding(true);
+    }
 }
 
 HighlightTabBar::~HighlightTabBar() = default;
@@ -98,8 +133,8 @@ void HighlightTabBar::startBlinking(const QString& key)
     stopBlinking(info);
     auto* timer = new QTimer(this);
     timer->setInterval(m_blinkInterval);
-    // The timer, not an index, identifies its entry: indices shift as tabs come and go.
-    connect(timer, &QTimer::timeout, this, [this, timer] { onBlinkTimeout(timer); });
+    // The label, not an index, identifies its entry: indices shift as tabs come and go.
+    connect(timer, &QTimer::timeout, this, [this, key] { onBlinkTimeout(key); });
     timer->start();
     info.blinkTimer = timer;
 }
@@ -113,19 +148,19 @@ void HighlightTabBar::stopBlinking(HighlightInfo& info)
     info.blinkTimer = nullptr;
 }
 
-void HighlightTabBar::onBlinkTimeout(QTimer* timer)
+// Only a tab in view has anything to repaint: a flood of marked tabs costs
+// a tick what the tabs on screen cost, not what all of them do.
+void HighlightTabBar::onBlinkTimeout(const QString& key)
 {
-    for (auto it = m_highlights.begin(); it != m_highlights.end(); ++it) {
-        if (it->blinkTimer != timer)
-            continue;
-        if (!it->highlighted)
-            return;
-        it->blinkOn = !it->blinkOn;
-        for (int i = 0; i < count(); ++i) {
-            if (tabText(i) == it.key())
-                update(tabRect(i));
-        }
+    const auto it = m_highlights.find(key);
+    if (it == m_highlights.end() || !it->highlighted)
         return;
+    it->blinkOn = !it->blinkOn;
+    if (!isVisible())
+        return;
+    for (int i = firstTabInView(); i < count() && isInView(i); ++i) {
+        if (tabText(i) == key)
+            update(tabRect(i));
     }
 }
 
@@ -218,13 +253,16 @@ void HighlightTabBar::wheelEvent(QWheelEvent* event)
 void HighlightTabBar::tabRemoved(int index)
 {
     QTabBar::tabRemoved(index);
+    if (m_highlights.isEmpty())
+        return;
     // Drop the marks of conversations that no longer have a tab, so a tab
     // reopened under the same name starts unmarked.
+    QSet<QString> present;
+    present.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        present.insert(tabText(i));
     for (auto it = m_highlights.begin(); it != m_highlights.end();) {
-        bool present = false;
-        for (int i = 0; i < count() && !present; ++i)
-            present = tabText(i) == it.key();
-        if (present) {
+        if (present.contains(it.key())) {
             ++it;
         } else {
             stopBlinking(*it);
@@ -243,16 +281,27 @@ HighlightTabBar::SizeKey HighlightTabBar::sizeKey(int index, bool minimum) const
 
 // The bar measures every tab each time one is added or given a button:
 // measured once, a tab costs the same to add with 500 open as with 2.
-QSize HighlightTabBar::cachedSize(const SizeKey& key, const std::function<QSize()>& measure) const
+QSize HighlightTabBar::cachedSize(int index, const SizeKey& key, const std::function<QSize()>& measure) const
 {
+    auto& last = m_lastSizes[key.minimum ? 1 : 0];
+    const size_t at = size_t(index);
+    if (at < last.size() && last[at].first == key)
+        return last[at].second;
     const auto cached = m_sizeHints.constFind(key);
-    if (cached != m_sizeHints.cend())
-        return *cached;
-    const QSize size = measure();
-    // Bounded: the sizes of closed tabs go with the rest now and then.
-    if (m_sizeHints.size() > 4 * count() + 64)
-        m_sizeHints.clear();
-    m_sizeHints.insert(key, size);
+    QSize size;
+    if (cached != m_sizeHints.cend()) {
+        size = *cached;
+    } else {
+        size = measure();
+        // Bounded: the sizes of closed tabs go with the rest now and then.
+        if (m_sizeHints.size() > 4 * count() + 64)
+            m_sizeHints.clear();
+        m_sizeHints.insert(key, size);
+    }
+    if (last.size() <= at || last.size() > size_t(count()))
+        last.resize(size_t(count()));
+    if (at < last.size())
+        last[at] = {key, size};
     return size;
 }
 
@@ -260,7 +309,7 @@ QSize HighlightTabBar::cachedSize(const SizeKey& key, const std::function<QSize(
 // the regular weight: leave room for the bold label so it is not cut.
 QSize HighlightTabBar::tabSizeHint(int index) const
 {
-    return cachedSize(sizeKey(index, false), [this, index] {
+    return cachedSize(index, sizeKey(index, false), [this, index] {
         QSize size = QTabBar::tabSizeHint(index);
         QFont bold = font();
         bold.setBold(true);
@@ -321,7 +370,7 @@ void HighlightTabBar::initStyleOption(QStyleOptionTab* option, int tabIndex) con
 
 QSize HighlightTabBar::minimumTabSizeHint(int index) const
 {
-    return cachedSize(sizeKey(index, true), [this, index] { return QTabBar::minimumTabSizeHint(index); });
+    return cachedSize(index, sizeKey(index, true), [this, index] { return QTabBar::minimumTabSizeHint(index); });
 }
 
 void HighlightTabBar::changeEvent(QEvent* event)
@@ -332,6 +381,8 @@ void HighlightTabBar::changeEvent(QEvent* event)
     case QEvent::LayoutDirectionChange:
     case QEvent::PaletteChange:
         m_sizeHints.clear();
+        m_lastSizes[0].clear();
+        m_lastSizes[1].clear();
         m_options.clear();
         break;
     default:

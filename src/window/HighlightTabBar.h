@@ -9,6 +9,8 @@
 #include <QTabBar>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QColor;
 class QPaintEvent;
@@ -65,6 +67,7 @@ protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -76,13 +79,14 @@ protected:
 private:
     void startBlinking(const QString& key);
     void stopBlinking(HighlightInfo& info);
-    void onBlinkTimeout(QTimer* timer);
+    void onBlinkTimeout(const QString& key);
     const HighlightInfo* markedEntry(int index) const;
     void paintTab(QStylePainter& painter, int index, const QRect& dirty);
     int firstTabInView() const;
     bool isInView(int index) const;
     bool lacksButtonInView() const;
     void giveButtonsInView();
+    void matchExpandingToRoom();
 
     // What a tab's size depends on under the window's style sheets: its
     // label, whether it is the current tab (drawn heavier) and its buttons.
@@ -127,12 +131,15 @@ private:
     };
     SizeKey sizeKey(int index, bool minimum) const;
     OptionKey optionKey(int index) const;
-    QSize cachedSize(const SizeKey& key, const std::function<QSize()>& measure) const;
+    QSize cachedSize(int index, const SizeKey& key, const std::function<QSize()>& measure) const;
 
     QMap<QString, HighlightInfo> m_highlights; // by tab label
     // The bar measures every tab each time one is added: measured once, a
     // tab costs the same to add with 500 open as with 2.
     mutable QHash<SizeKey, QSize> m_sizeHints;
+    // The last answer for each position, tried before the table: the bar asks
+    // for every tab at every insert, and a tab added at the end moves no other.
+    mutable std::vector<std::pair<SizeKey, QSize>> m_lastSizes[2]; // [minimum]
     // The same for the description of each tab, which the bar makes for
     // every tab at every layout: made once, kept while nothing it reads changes.
     mutable QHash<OptionKey, QStyleOptionTab> m_options;
@@ -140,4 +147,6 @@ private:
     int m_blinkInterval = 500;
     std::function<void(int)> m_makeLeftButton;
     bool m_buttonsQueued = false;
+    bool m_expandingQueued = false;
+    bool m_expandWhenRoom = false; // expanding was turned off while the tabs overflow
 };

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // Installs the bar the way the main window does; the setter is protected.
@@ -109,6 +111,7 @@ private slots:
     void themeColour();
     void measuresFollowTheirTab_data();
     void measuresFollowTheirTab();
+    void tabsFillTheBarWhileTheyFit();
 };
 
 void TestHighlightTabBar::initTestCase()
@@ -395,6 +398,44 @@ void TestHighlightTabBar::measuresFollowTheirTab()
     QVERIFY(QTest::qWaitForWindowExposed(&fresh.tabs));
     QCOMPARE(rects(used), rects(fresh));
     QVERIFY(rects(used) != before);
+}
+
+// Tabs that fit share out the bar's width; tabs that overflow it keep their
+// own widths beside the scroll buttons; once they fit again, they fill it again.
+void TestHighlightTabBar::tabsFillTheBarWhileTheyFit()
+{
+    // A bar of its own: a tab widget sizes its bar to the tabs.
+    const auto makeBar = [](bool expanding) {
+        auto bar = std::make_unique<HighlightTabBar>();
+        bar->setExpanding(expanding);
+        for (const QString& label : fourTabs)
+            bar->addTab(label);
+        bar->resize(640, 30);
+        bar->show();
+        return bar;
+    };
+    const auto bar = makeBar(true);
+    QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+    const auto fills = [&bar] { return bar->tabRect(bar->count() - 1).right() == bar->width() - 1; };
+    QTRY_VERIFY(fills());
+
+    // Where overflowing tabs belong: the same tabs in a bar that never expands.
+    const auto reference = makeBar(false);
+    for (int i = 0; i < 300; ++i) {
+        const QString label = QStringLiteral("#overflow%1").arg(i);
+        bar->addTab(label);
+        reference->addTab(label);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(reference.get()));
+    QCoreApplication::processEvents();
+    QVERIFY(bar->tabRect(bar->count() - 1).right() >= bar->width());
+    for (int i = 0; i < bar->count(); ++i)
+        QCOMPARE(bar->tabRect(i).size(), reference->tabRect(i).size());
+
+    while (bar->count() > 4)
+        bar->removeTab(bar->count() - 1);
+    QTRY_VERIFY(bar->expanding());
+    QTRY_VERIFY(fills());
 }
 
 QTEST_MAIN(TestHighlightTabBar)
