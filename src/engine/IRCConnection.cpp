@@ -176,8 +176,10 @@ void IRCConnection::handOn(LineFramer::Lines lines)
     QByteArrayView bytes;
     for (;;) {
         const LineFramer::Cut cut = lines.next(&bytes);
-        if (cut == LineFramer::Cut::End)
+        if (cut == LineFramer::Cut::End) {
+            emit linesHandled();
             return;
+        }
         if (cut == LineFramer::Cut::OverLong) {
             qCWarning(lcEngine) << "Discarding an over-long line from the server";
             continue;

@@ -130,6 +130,9 @@ signals:
                             const QList<ModeChange> &changes);
     // The server's 005 named its member prefixes: letters and symbols, highest first.
     void memberPrefixesReceived(const QString &letters, const QString &symbols);
+    // Every line of one read has been handed on. What costs as much for a
+    // thousand lines as for one is best done here, once.
+    void linesHandled();
     // Once registered, the server refused the nick the user asked for.
     void nickChangeRefused(const QString &nick);
     void ownNickChanged(const QString &newNick);

@@ -463,18 +463,20 @@ QStringList MemberLists::value(const QString& channel) const
 
 void MemberLists::insert(const QString& channel, const QStringList& names)
 {
+    const quint32 id = idOf(channel);
     auto members = m_channels.find(channel);
     if (members == m_channels.end()) {
         members = m_channels.insert(channel, ChannelMembers(m_symbols));
     } else {
         const QStringList before = members->nicks();
         for (const QString& nick : before)
-            unlistIn(nick, channel);
+            unlistIn(nick, id);
     }
     members->assign(names);
+    m_channelsOf.reserve(m_channelsOf.size() + members->size());
     const QStringList nicks = members->nicks();
     for (const QString& nick : nicks)
-        listIn(nick, channel);
+        listIn(nick, id);
 }
 
 void MemberLists::remove(const QString& channel)
@@ -482,22 +484,32 @@ void MemberLists::remove(const QString& channel)
     const auto members = m_channels.find(channel);
     if (members == m_channels.end())
         return;
+    const quint32 id = idOf(channel);
     const QStringList nicks = members->nicks();
     for (const QString& nick : nicks)
-        unlistIn(nick, channel);
+        unlistIn(nick, id);
     m_channels.erase(members);
 }
 
 void MemberLists::clear()
 {
     m_channels.clear();
+    m_channelIds.clear();
+    m_channelNames.clear();
     m_channelsOf.clear();
     m_symbols = MemberList::defaultSymbols();
 }
 
 QStringList MemberLists::channelsHolding(const QString& nick) const
 {
-    return m_channelsOf.value(nick);
+    QStringList channels;
+    const auto ids = m_channelsOf.constFind(nick);
+    if (ids == m_channelsOf.cend())
+        return channels;
+    for (const quint32 id : *ids)
+        channels.append(m_channelNames.at(id));
+    std::sort(channels.begin(), channels.end());
+    return channels;
 }
 
 MemberLists::Change MemberLists::add(const QString& channel, const QString& nick)
@@ -507,7 +519,7 @@ MemberLists::Change MemberLists::add(const QString& channel, const QString& nick
         members = m_channels.insert(channel, ChannelMembers(m_symbols));
     const Change change = members->add(nick);
     if (change.insertedAt >= 0)
-        listIn(nick, channel);
+        listIn(nick, idOf(channel));
     return change;
 }
 
@@ -518,7 +530,7 @@ MemberLists::Change MemberLists::remove(const QString& channel, const QString& n
         return {};
     const Change change = members->remove(nick);
     if (change.removedAt >= 0)
-        unlistIn(nick, channel);
+        unlistIn(nick, idOf(channel));
     return change;
 }
 
@@ -529,9 +541,9 @@ MemberLists::Change MemberLists::rename(const QString& channel, const QString& o
         return {};
     const Change change = members->rename(oldNick, newNick);
     if (change.removedAt >= 0)
-        unlistIn(oldNick, channel);
+        unlistIn(oldNick, idOf(channel));
     if (change.insertedAt >= 0)
-        listIn(newNick, channel);
+        listIn(newNick, idOf(channel));
     return change;
 }
 
@@ -541,15 +553,26 @@ MemberLists::Change MemberLists::setPrefix(const QString& channel, const QString
     return members == m_channels.end() ? Change() : members->setPrefix(nick, symbol, on);
 }
 
-void MemberLists::listIn(const QString& nick, const QString& channel)
+// A channel keeps its number for the session; there are few of them.
+quint32 MemberLists::idOf(const QString& channel)
 {
-    QStringList& channels = m_channelsOf[nick];
-    const auto at = std::lower_bound(channels.begin(), channels.end(), channel);
-    if (at == channels.end() || *at != channel)
-        channels.insert(at, channel);
+    const auto known = m_channelIds.constFind(channel);
+    if (known != m_channelIds.cend())
+        return *known;
+    const quint32 id = quint32(m_channelNames.size());
+    m_channelNames.append(channel);
+    m_channelIds.insert(channel, id);
+    return id;
 }
 
-void MemberLists::unlistIn(const QString& nick, const QString& channel)
+void MemberLists::listIn(const QString& nick, quint32 channel)
+{
+    ChannelIds& channels = m_channelsOf[nick];
+    if (!channels.contains(channel))
+        channels.append(channel);
+}
+
+void MemberLists::unlistIn(const QString& nick, quint32 channel)
 {
     const auto channels = m_channelsOf.find(nick);
     if (channels == m_channelsOf.end())

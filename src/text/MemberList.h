@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -160,10 +161,16 @@ public:
     Change setPrefix(const QString& channel, const QString& nick, QChar symbol, bool on);
 
 private:
-    void listIn(const QString& nick, const QString& channel);
-    void unlistIn(const QString& nick, const QString& channel);
+    // Most nicks are in a channel or two: their numbers are held in place.
+    using ChannelIds = QVarLengthArray<quint32, 2>;
+
+    quint32 idOf(const QString& channel);
+    void listIn(const QString& nick, quint32 channel);
+    void unlistIn(const QString& nick, quint32 channel);
 
     QString m_symbols = MemberList::defaultSymbols();
     QMap<QString, ChannelMembers> m_channels;
-    QHash<QString, QStringList> m_channelsOf; // each in key order
+    QHash<QString, quint32> m_channelIds;
+    QStringList m_channelNames; // by number
+    QHash<QString, ChannelIds> m_channelsOf;
 };

@@ -5,11 +5,11 @@
 void NickCompletion::reset(QStringListModel& model, const QStringList& nicks, const QString& ownNick)
 {
     m_own = ownNick;
-    QStringList rows = nicks;
-    rows.append(ownNick);
-    rows.removeDuplicates();
-    // Only the own nick's row is found twice: a channel lists each nick once.
+    // A channel lists each nick once: only the own nick's row can be one too many.
     m_ownRow = !nicks.contains(ownNick);
+    QStringList rows = nicks;
+    if (m_ownRow)
+        rows.append(ownNick);
     model.setStringList(rows);
 }
 

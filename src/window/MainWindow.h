@@ -151,6 +151,7 @@ private slots:
     void onChannelMode(const QString& nick, const QString& channel, const QString& modes,
                        const QList<ModeChange>& changes);
     void onMemberPrefixes(const QString& letters, const QString& symbols);
+    void onLinesHandled();
     void editTopic(const QString& channel);
     void onSetAway();
     void onChangeNick();
@@ -214,6 +215,7 @@ private:
     void showCurrentMembers();
     // Whether the completion list names the own nick among the tab's own rows.
     bool ownNickListed() const;
+    void followOwnNickInCompletion();
     QStringListModel* completionModel();
     void updateUserListVisibility(bool visible);
     void adjustSplitterToRatio();
@@ -306,5 +308,10 @@ private:
     QTimer* m_reconnectTimer = nullptr;
     QPointer<QWidget> m_currentCloseButton;
     NickCompletion m_completion;
+    // Member moves the completion list followed row by row in this read.
+    // Past a few it waits and is set whole once the read is handled: each
+    // row moves the rest of a list of 50,000.
+    int m_completionMoves = 0;
+    bool m_completionStale = false;
     DirectoryRows m_listRows;
 };

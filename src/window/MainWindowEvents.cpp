@@ -78,7 +78,7 @@ void MainWindow::onNick(const QString& oldNick, const QString& newNick)
         }
     }
     if (ownChange)
-        m_completion.setOwnNick(*completionModel(), own, ownNickListed());
+        followOwnNickInCompletion();
     renamePrivateTab(oldNick, newNick);
 }
 

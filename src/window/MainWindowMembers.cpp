@@ -15,6 +15,12 @@
 #include <QSplitter>
 #include <QStringListModel>
 
+namespace {
+
+constexpr int MaxCompletionMovesPerRead = 32;
+
+} // namespace
+
 QString MainWindow::stripModePrefix(const QString& entry) const
 {
     return MemberList::nickOf(entry, channelUsers.prefixSymbols()).toString();
@@ -61,8 +67,17 @@ void MainWindow::showMemberChange(const QString& channel, const MemberLists::Cha
             delete item;
         }
     }
-    m_completion.moved(*completionModel(), change.removedAt, change.insertedAt, stripModePrefix(change.newEntry),
-                       ownNickListed());
+    m_completionStale = m_completionStale || ++m_completionMoves > MaxCompletionMovesPerRead;
+    if (!m_completionStale)
+        m_completion.moved(*completionModel(), change.removedAt, change.insertedAt,
+                           stripModePrefix(change.newEntry), ownNickListed());
+}
+
+void MainWindow::onLinesHandled()
+{
+    m_completionMoves = 0;
+    if (m_completionStale)
+        updateNickCompletionModel();
 }
 
 void MainWindow::updateUserListVisibility(bool visible)
@@ -125,6 +140,13 @@ void MainWindow::updateNickCompletionModel()
     else if (!TabNames::isChannel(currentTab) && currentTab != TabNames::server())
         nicks.append(currentTab);
     m_completion.reset(*completionModel(), nicks, irc->currentNick());
+    m_completionStale = false;
+}
+
+void MainWindow::followOwnNickInCompletion()
+{
+    if (!m_completionStale)
+        m_completion.setOwnNick(*completionModel(), irc->currentNick(), ownNickListed());
 }
 
 bool MainWindow::ownNickListed() const

@@ -49,6 +49,8 @@ private slots:
     void modes_data();
     void modes();
     void modeOnAChannelWithoutATab();
+    void burstsInOneRead_data();
+    void burstsInOneRead();
     void namesAreCollectedAndReplaced();
     void topicReplyAndChange();
     void noticesCallForAttention();
@@ -603,6 +605,53 @@ void TestChannelEvents::modeOnAChannelWithoutATab()
     select(u"#b"_s);
     QVERIFY(!A::tabs(*m_window).value(u"#b"_s).editTopicBtn->isHidden());
     checkShownAsStored(u"#b"_s);
+}
+
+// Many member events in one read (a netsplit, a mass op): the widget and
+// the completion list come out as the stored list, in its order.
+void TestChannelEvents::burstsInOneRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected"); // the members of #big once the burst is in
+    QTest::newRow("quits") << u"quit"_s << u"@me m01 m03 m05 m07 m09"_s;
+    QTest::newRow("ops") << u"op"_s << u"@m01 @m03 @m05 @m07 @m09 @me m00 m02 m04 m06 m08"_s;
+    QTest::newRow("renames") << u"nick"_s << u"@me a01 a03 a05 a07 a09 m00 m02 m04 m06 m08"_s;
+}
+
+void TestChannelEvents::burstsInOneRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    startSession();
+    // Ten members the test names, and enough others to make the burst long.
+    QStringList names = {u"@me"_s};
+    for (int i = 0; i < 10; ++i)
+        names << u"m%1"_s.arg(i, 2, 10, QChar(u'0'));
+    QStringList others;
+    for (int i = 0; i < 200; ++i)
+        others << u"x%1"_s.arg(i, 3, 10, QChar(u'0'));
+    send({u":me!u@h JOIN #big"_s, u":irc.test 353 me = #big :"_s + (names + others).join(u' '),
+          u":irc.test 366 me #big :End of NAMES list"_s});
+    sync();
+    select(u"#big"_s);
+
+    QByteArray burst;
+    for (const QString& other : std::as_const(others))
+        burst += ":" + other.toUtf8() + "!u@h QUIT :*.net *.split\r\n";
+    for (int i = 1; i < 10; i += 2) {
+        const QByteArray nick = u"m%1"_s.arg(i, 2, 10, QChar(u'0')).toUtf8();
+        const QByteArray even = u"m%1"_s.arg(i - 1, 2, 10, QChar(u'0')).toUtf8();
+        if (kind == u"quit"_s)
+            burst += ":" + even + "!u@h QUIT :*.net *.split\r\n";
+        else if (kind == u"op"_s)
+            burst += ":me!u@h MODE #big +o " + nick + "\r\n";
+        else
+            burst += ":" + nick + "!u@h NICK a" + nick.mid(1) + "\r\n";
+    }
+    m_server->send(burst);
+    sync();
+    QCOMPARE(members(u"#big"_s), expected);
+    checkShownAsStored(u"#big"_s);
 }
 
 void TestChannelEvents::menuEntries_data()
