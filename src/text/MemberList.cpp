@@ -210,6 +210,7 @@ void ChannelMembers::rebuild(std::vector<Member> members)
     m_freeSlots.clear();
     m_slotOf.clear();
     m_order.clear();
+    forgetLists();
     m_members.reserve(members.size());
     m_slotOf.reserve(qsizetype(members.size()));
     for (Member& member : members) {
@@ -240,20 +241,32 @@ QString ChannelMembers::entry(qsizetype row) const
 
 QStringList ChannelMembers::entries() const
 {
-    QStringList entries;
-    entries.reserve(size());
-    for (const quint32 slot : m_order)
-        entries.append(m_members[slot].entry);
-    return entries;
+    if (!m_entriesKept) {
+        m_entries.clear();
+        m_entries.reserve(size());
+        for (const quint32 slot : m_order)
+            m_entries.append(m_members[slot].entry);
+        m_entriesKept = true;
+    }
+    return m_entries;
 }
 
 QStringList ChannelMembers::nicks() const
 {
-    QStringList nicks;
-    nicks.reserve(size());
-    for (const quint32 slot : m_order)
-        nicks.append(m_members[slot].nick);
-    return nicks;
+    if (!m_nicksKept) {
+        m_nicks.clear();
+        m_nicks.reserve(size());
+        for (const quint32 slot : m_order)
+            m_nicks.append(m_members[slot].nick);
+        m_nicksKept = true;
+    }
+    return m_nicks;
+}
+
+void ChannelMembers::forgetLists()
+{
+    m_entriesKept = false;
+    m_nicksKept = false;
 }
 
 QStringList ChannelMembers::names() const
@@ -318,6 +331,7 @@ ChannelMembers::Change ChannelMembers::add(const QString& nick)
         return {};
     }
     m_order.insert(row, slot);
+    forgetLists();
     m_slotOf.insert(nick, slot);
     return {-1, row, QString(), nick};
 }
@@ -331,6 +345,7 @@ ChannelMembers::Change ChannelMembers::remove(const QString& nick)
     const qsizetype row = rowOfSlot(taken);
     const Change change{row, -1, m_members[taken].entry, QString()};
     m_order.removeAt(row);
+    forgetLists();
     m_slotOf.erase(slot);
     freeSlot(taken);
     return change;
@@ -346,6 +361,7 @@ ChannelMembers::Change ChannelMembers::rename(const QString& oldNick, const QStr
     Change change;
     change.removedAt = rowOfSlot(slot);
     m_order.removeAt(change.removedAt);
+    forgetLists();
     Member& member = m_members[slot];
     change.oldEntry = member.entry;
     member.nick = newNick;
@@ -378,6 +394,7 @@ ChannelMembers::Change ChannelMembers::setPrefix(const QString& nick, QChar symb
     if (member.entry == oldEntry)
         return {};
     m_order.removeAt(oldRow);
+    forgetLists();
     return {oldRow, insertSlot(slot), oldEntry, member.entry};
 }
 
@@ -403,6 +420,7 @@ qsizetype ChannelMembers::insertSlot(quint32 slot)
 {
     const qsizetype row = rowOfSlot(slot);
     m_order.insert(row, slot);
+    forgetLists();
     return row;
 }
 

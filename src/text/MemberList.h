@@ -116,6 +116,7 @@ private:
     void freeSlot(quint32 slot);
     void setPrefixes(Member& member, const QString& prefixes) const;
     QString ordered(const QString& prefixes) const;
+    void forgetLists();
 
     QString m_symbols;
     // Members live in slots; the order and the index name slots, so a row
@@ -124,6 +125,11 @@ private:
     std::vector<quint32> m_freeSlots;
     QHash<QString, quint32> m_slotOf;
     QList<quint32> m_order;
+    // The lists a tab change shows, made once until the members change.
+    mutable QStringList m_entries;
+    mutable QStringList m_nicks;
+    mutable bool m_entriesKept = false;
+    mutable bool m_nicksKept = false;
 };
 
 // Every channel's members, and for each nick the channels listing it, so a
