@@ -241,26 +241,24 @@ QString ChannelMembers::entry(qsizetype row) const
 
 QStringList ChannelMembers::entries() const
 {
-    if (!m_entriesKept) {
-        m_entries.clear();
-        m_entries.reserve(size());
-        for (const quint32 slot : m_order)
-            m_entries.append(m_members[slot].entry);
-        m_entriesKept = true;
-    }
-    return m_entries;
+    return keptList(m_entries, m_entriesKept, &Member::entry);
 }
 
 QStringList ChannelMembers::nicks() const
 {
-    if (!m_nicksKept) {
-        m_nicks.clear();
-        m_nicks.reserve(size());
+    return keptList(m_nicks, m_nicksKept, &Member::nick);
+}
+
+const QStringList& ChannelMembers::keptList(QStringList& list, bool& kept, QString Member::*text) const
+{
+    if (!kept) {
+        list.clear();
+        list.reserve(size());
         for (const quint32 slot : m_order)
-            m_nicks.append(m_members[slot].nick);
-        m_nicksKept = true;
+            list.append(m_members[slot].*text);
+        kept = true;
     }
-    return m_nicks;
+    return list;
 }
 
 void ChannelMembers::forgetLists()

@@ -116,6 +116,8 @@ private:
     void freeSlot(quint32 slot);
     void setPrefixes(Member& member, const QString& prefixes) const;
     QString ordered(const QString& prefixes) const;
+    // The members' `text` in the list's order, made again only after a change.
+    const QStringList& keptList(QStringList& list, bool& kept, QString Member::*text) const;
     void forgetLists();
 
     QString m_symbols;
