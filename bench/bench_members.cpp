@@ -20,11 +20,16 @@
 //                                 loop is idle
 //   mode_burst_2000_at_50k_ms: N  likewise 2,000 MODE lines, each giving one
 //                                 member the op, then taking it again
+//   quit_lists_3_channels_us: N   the member lists' part of one QUIT (finding
+//                                 the nick's channels, taking it out of each)
+//                                 with 3 channels open, no window involved
+//   quit_lists_3000_channels_us: N  likewise with 3,000 channels open
 //
 // Each event's median, and that of a plain chat line in the same tab, goes to
 // stderr.
 
 #include "ChatView.h"
+#include "MemberList.h"
 #include "MyTabWidget.h"
 #include "WindowBench.h"
 
@@ -222,6 +227,32 @@ private:
     QListWidget* m_list;
 };
 
+// 2,000 QUITs of members of one channel among `channels` of 20 members,
+// each of them holding a member of its own and one shared by all.
+double quitListsUs(int channels)
+{
+    MemberLists lists;
+    QStringList quitters;
+    for (int i = 0; i < 2000; ++i)
+        quitters << QStringLiteral("q%1").arg(i);
+    for (int c = 0; c < channels; ++c) {
+        QStringList names = {QStringLiteral("@shared"), QStringLiteral("own%1").arg(c)};
+        for (int i = 0; i < 18; ++i)
+            names << QStringLiteral("m%1_%2").arg(c).arg(i);
+        if (c == 0)
+            names << quitters;
+        lists.insert(QStringLiteral("#c%1").arg(c, 5, 10, QChar(u'0')), names);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& nick : std::as_const(quitters)) {
+        const QStringList holding = lists.channelsHolding(nick);
+        for (const QString& channel : holding)
+            lists.remove(channel, nick);
+    }
+    return double(timer.nsecsElapsed()) / 1e3 / quitters.size();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -247,5 +278,7 @@ int main(int argc, char* argv[])
     printFigure("member_tab_switch_50k_ms", members.tabSwitch(smallTab, bigTab));
     printFigure("mode_burst_2000_at_50k_ms", members.modeBurst(big, 2000));
     printFigure("quit_burst_2000_at_50k_ms", members.quitBurst(big, 2000));
+    printFigure("quit_lists_3_channels_us", quitListsUs(3), 2);
+    printFigure("quit_lists_3000_channels_us", quitListsUs(3000), 2);
     return 0;
 }
