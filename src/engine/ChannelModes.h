@@ -54,8 +54,8 @@ public:
 private:
     QString m_prefixLetters = defaultPrefixLetters();
     QString m_prefixSymbols = defaultPrefixSymbols();
-    // Ban, exception and invite lists are list modes even where CHANMODES
-    // says less; a key always takes its parameter, a limit only when set.
+    // Until the server names its classes: ban, exception and invite lists
+    // take a parameter, a key always does, a limit only when set.
     QString m_listModes = QStringLiteral("beI");
     QString m_alwaysParameter = QStringLiteral("k");
     QString m_parameterWhenSet = QStringLiteral("l");

@@ -9,7 +9,8 @@ class QStringListModel;
 // the current channel's entries and the own nick while members come and go.
 // A member event changes its rows only, where setting the whole list again
 // would reset it and everything that watches it; only a new list (a tab
-// change, the end of NAMES) is set whole.
+// change, the end of NAMES, a burst of member events in one read) is set
+// whole.
 //
 // A channel lists each nick once, so the rows follow its entries one to one;
 // the own nick is one row more, the last, while no entry is the own one.
