@@ -14,12 +14,22 @@
 //   member_event_50k_ms: N        likewise for 50,000
 //   member_tab_switch_50k_ms: N   a change from another channel to the
 //                                 50,000-member channel's tab (the median of 9)
+//   quit_burst_2000_at_50k_ms: N  2,000 QUITs of its members written at once
+//                                 (a netsplit) into the current 50,000-member
+//                                 channel, until their lines are shown and the
+//                                 loop is idle
+//   mode_burst_2000_at_50k_ms: N  likewise 2,000 MODE lines, each giving one
+//                                 member the op, then taking it again
+//   quit_lists_3_channels_us: N   the member lists' part of one QUIT (finding
+//                                 the nick's channels, taking it out of each)
+//                                 with 3 channels open, no window involved
+//   quit_lists_3000_channels_us: N  likewise with 3,000 channels open
 //
-// The first JOIN after a NAMES reply puts the list into the JOIN path's order
-// once; it is run before the events are timed, and its time goes to stderr
-// with each event's median and that of a plain chat line in the same tab.
+// Each event's median, and that of a plain chat line in the same tab, goes to
+// stderr.
 
 #include "ChatView.h"
+#include "MemberList.h"
 #include "MyTabWidget.h"
 #include "WindowBench.h"
 
@@ -138,8 +148,7 @@ public:
         const QByteArray size = QByteArray::number(channel.size);
         // The first line drawn after the list is in costs more than any later one.
         event(":" + memberNick(channel, 9) + "!u@h PRIVMSG " + channel.name + " :hello");
-        const double firstJoin = event(":first" + channel.tag + "!u@h JOIN " + channel.name);
-        std::fprintf(stderr, "first JOIN at %s: %.2f ms\n", size.constData(), firstJoin);
+        event(":first" + channel.tag + "!u@h JOIN " + channel.name);
 
         std::vector<double> joins, parts, quits, nicks, msgs;
         for (int r = 0; r < Rounds; ++r) {
@@ -172,6 +181,43 @@ public:
         return median(switches);
     }
 
+    // `lines` written at once, until the last one is shown and the loop is idle.
+    double burst(const QList<QByteArray>& lines)
+    {
+        auto* view = m_tabs->currentWidget()->findChild<ChatView*>();
+        const int before = view->lineCount();
+        const QByteArray bytes = lines.join("\r\n") + "\r\n";
+        QElapsedTimer timer;
+        timer.start();
+        send(bytes);
+        runUntilIdle([&] { return view->lineCount() >= before + lines.size() && view->pendingLineCount() == 0; });
+        return msSince(timer);
+    }
+
+    // Members the events above left alone.
+    double quitBurst(const Channel& channel, int count)
+    {
+        QList<QByteArray> quits;
+        for (int i = 0; i < count; ++i)
+            quits << ":" + memberNick(channel, 100 + 7 * i) + "!u@h QUIT :*.net *.split";
+        const int before = m_list->count();
+        const double ms = burst(quits);
+        if (m_list->count() != before - count)
+            std::fprintf(stderr, "quit burst: %d members left, not %d\n", m_list->count(), before - count);
+        return ms;
+    }
+
+    double modeBurst(const Channel& channel, int count)
+    {
+        QList<QByteArray> modes;
+        for (int i = 0; i < count / 2; ++i) {
+            const QByteArray nick = memberNick(channel, 101 + 7 * i);
+            modes << ":" + OwnNick + "!u@h MODE " + channel.name + " +o " + nick;
+            modes << ":" + OwnNick + "!u@h MODE " + channel.name + " -o " + nick;
+        }
+        return burst(modes);
+    }
+
     int currentIndex() const { return m_tabs->currentIndex(); }
 
 private:
@@ -180,6 +226,32 @@ private:
     MyTabWidget* m_tabs;
     QListWidget* m_list;
 };
+
+// 2,000 QUITs of members of one channel among `channels` of 20 members,
+// each of them holding a member of its own and one shared by all.
+double quitListsUs(int channels)
+{
+    MemberLists lists;
+    QStringList quitters;
+    for (int i = 0; i < 2000; ++i)
+        quitters << QStringLiteral("q%1").arg(i);
+    for (int c = 0; c < channels; ++c) {
+        QStringList names = {QStringLiteral("@shared"), QStringLiteral("own%1").arg(c)};
+        for (int i = 0; i < 18; ++i)
+            names << QStringLiteral("m%1_%2").arg(c).arg(i);
+        if (c == 0)
+            names << quitters;
+        lists.insert(QStringLiteral("#c%1").arg(c, 5, 10, QChar(u'0')), names);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& nick : std::as_const(quitters)) {
+        const QStringList holding = lists.channelsHolding(nick);
+        for (const QString& channel : holding)
+            lists.remove(channel, nick);
+    }
+    return double(timer.nsecsElapsed()) / 1e3 / quitters.size();
+}
 
 } // namespace
 
@@ -204,5 +276,9 @@ int main(int argc, char* argv[])
     printFigure("member_event_50k_ms", members.events(big));
 
     printFigure("member_tab_switch_50k_ms", members.tabSwitch(smallTab, bigTab));
+    printFigure("mode_burst_2000_at_50k_ms", members.modeBurst(big, 2000));
+    printFigure("quit_burst_2000_at_50k_ms", members.quitBurst(big, 2000));
+    printFigure("quit_lists_3_channels_us", quitListsUs(3), 2);
+    printFigure("quit_lists_3000_channels_us", quitListsUs(3000), 2);
     return 0;
 }

@@ -57,6 +57,8 @@ void IRCConnection::connectToServer(const QString &host, quint16 port, const QSt
     m_realName = realName;
     m_registered = false;
     m_framer.clear();
+    // A new server says anew which modes it has.
+    m_channelModes = ChannelModes();
 
     generateNickAlternatives(nick, m_serverConfig.altNick);
     m_nick = m_nickAlternatives.constFirst();
@@ -174,8 +176,10 @@ void IRCConnection::handOn(LineFramer::Lines lines)
     QByteArrayView bytes;
     for (;;) {
         const LineFramer::Cut cut = lines.next(&bytes);
-        if (cut == LineFramer::Cut::End)
+        if (cut == LineFramer::Cut::End) {
+            emit linesHandled();
             return;
+        }
         if (cut == LineFramer::Cut::OverLong) {
             qCWarning(lcEngine) << "Discarding an over-long line from the server";
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelModes.h"
 #include "LineFramer.h"
 #include "ServerConfig.h"
 
@@ -56,6 +57,10 @@ public:
     QString getListServerName() const { return m_listServerName; }
     int getTotalListChannels() const { return m_totalListChannels; }
     qint64 getTotalListUsers() const { return m_totalListUsers; }
+
+    // The server's member prefixes and mode classes, from its 005 reply.
+    const ChannelModes &channelModes() const { return m_channelModes; }
+    void setChannelModes(const ChannelModes &modes) { m_channelModes = modes; }
 
     QStringList nickAlternatives() const { return m_nickAlternatives; }
 
@@ -119,6 +124,15 @@ signals:
     void noticeReceived(const QString &from, const QString &target, const QString &text);
     // A user set a channel's topic (TOPIC), as opposed to the topic reply.
     void topicChanged(const QString &nick, const QString &channel, const QString &topic);
+    // A MODE on a channel: `modes` is the mode word and its parameters as
+    // sent, `changes` what each letter means by the server's mode classes.
+    void channelModeChanged(const QString &nick, const QString &channel, const QString &modes,
+                            const QList<ModeChange> &changes);
+    // The server's 005 named its member prefixes: letters and symbols, highest first.
+    void memberPrefixesReceived(const QString &letters, const QString &symbols);
+    // Every line of one read has been handed on. What costs as much for a
+    // thousand lines as for one is best done here, once.
+    void linesHandled();
     // Once registered, the server refused the nick the user asked for.
     void nickChangeRefused(const QString &nick);
     void ownNickChanged(const QString &newNick);
@@ -159,6 +173,7 @@ private:
     int m_nickIndex = 0;
     SleepInhibitor *m_sleepInhibitor = nullptr;
     ServerConfig m_serverConfig;
+    ChannelModes m_channelModes;
     int m_keepAliveCheckMs = 10000;
     int m_idleBeforePingMs = 60000;
     int m_pingTimeoutMs = 45000;

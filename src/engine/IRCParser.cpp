@@ -88,10 +88,15 @@ void IRCParser::dispatch(IRCMessage &m, const QString &line, IRCConnection *c)
         {QLatin1String("606"), &IRCParser::onWatch},
         {QLatin1String("NOTICE"), &IRCParser::onNotice},
         {QLatin1String("TOPIC"), &IRCParser::onTopicChange},
+        {QLatin1String("MODE"), &IRCParser::onMode},
     };
 
     if (m.command == QLatin1String("433")) {
         onNickInUse(m, line, c);
+        return;
+    }
+    if (m.command == QLatin1String("005")) {
+        onIsupport(m, line, c);
         return;
     }
     if (m.command == QLatin1String("432") || m.command == QLatin1String("436")
@@ -342,4 +347,42 @@ void IRCParser::onTopicChange(IRCMessage &m, IRCConnection *c)
     if (m.nick.isEmpty() || m.params.isEmpty() || m.params.at(0).isEmpty())
         return;
     emit c->topicChanged(m.nick.toString(), m.params.at(0).toString(), m.trailing.toString());
+}
+
+// ":op!u@h MODE #chan +ov-v alice bob carol". The server's mode classes say
+// which letters take which parameter. A user's own modes are no channel's.
+void IRCParser::onMode(IRCMessage &m, IRCConnection *c)
+{
+    if (m.params.isEmpty() || !m.params.at(0).startsWith(u'#'))
+        return;
+    QStringList words;
+    for (qsizetype i = 1; i < m.params.size(); ++i)
+        words.append(m.params.at(i).toString());
+    if (m.hasTrailing)
+        words.append(m.trailing.toString());
+    if (words.isEmpty() || words.constFirst().isEmpty())
+        return;
+    const QString modes = words.takeFirst();
+    const QList<ModeChange> changes = c->channelModes().parse(modes, words);
+    words.prepend(modes);
+    emit c->channelModeChanged(m.nick.toString(), m.params.at(0).toString(), words.join(u' '), changes);
+}
+
+// ":srv 005 me PREFIX=(ov)@+ CHANMODES=b,k,l,imnpst :are supported by this
+// server" is server text as before; the engine keeps what it says of modes.
+void IRCParser::onIsupport(IRCMessage &m, const QString &line, IRCConnection *c)
+{
+    ChannelModes modes = c->channelModes();
+    bool prefixRead = false;
+    for (qsizetype i = 1; i < m.params.size(); ++i) {
+        const QStringView token = m.params.at(i);
+        if (token.startsWith(QLatin1String("PREFIX=")))
+            prefixRead = modes.readPrefix(token.sliced(7)) || prefixRead;
+        else if (token.startsWith(QLatin1String("CHANMODES=")))
+            modes.readChannelModes(token.sliced(10));
+    }
+    c->setChannelModes(modes);
+    if (prefixRead)
+        emit c->memberPrefixesReceived(modes.prefixLetters(), modes.prefixSymbols());
+    emit c->serverMessage(line);
 }

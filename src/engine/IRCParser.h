@@ -39,4 +39,6 @@ private:
     static void onNotice(IRCMessage &m, IRCConnection *c);
     static void onTopicChange(IRCMessage &m, IRCConnection *c);
     static void onNickRefused(IRCMessage &m, const QString &line, IRCConnection *c);
+    static void onMode(IRCMessage &m, IRCConnection *c);
+    static void onIsupport(IRCMessage &m, const QString &line, IRCConnection *c);
 };

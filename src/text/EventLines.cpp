@@ -36,6 +36,11 @@ EventLine kicked(const QString& channel, const QString& kickedNick, const QStrin
     return {channel, QStringLiteral("was kicked by %1 (%2)").arg(kickerNick, reason), kickedNick};
 }
 
+EventLine modeChanged(const QString& nick, const QString& channel, const QString& modes)
+{
+    return {channel, QStringLiteral("sets mode %1").arg(modes), nick};
+}
+
 EventLine topicChanged(const QString& nick, const QString& channel, const QString& topic)
 {
     return {channel, QStringLiteral("changed the topic to %1").arg(topic), nick};

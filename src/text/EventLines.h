@@ -33,6 +33,8 @@ EventLine renamed(const QString& tab, const QString& oldNick, const QString& new
 EventLine quit(const QString& tab, const QString& nick, const QString& reason);
 EventLine kicked(const QString& channel, const QString& kickedNick, const QString& kickerNick,
                  const QString& reason);
+// `modes` as the server sent them: "+o alice", "+b bob!*@*".
+EventLine modeChanged(const QString& nick, const QString& channel, const QString& modes);
 EventLine topicChanged(const QString& nick, const QString& channel, const QString& topic);
 
 // Lines in a private tab on behalf of its peer carry the nick the tab shows.

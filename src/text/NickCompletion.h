@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -8,32 +7,28 @@ class QStringListModel;
 
 // The completer's list, kept equal to MemberList::completionCandidates of
 // the current channel's entries and the own nick while members come and go.
-// A member event changes one row of the model, where setting the whole list
-// again would reset it and everything that watches it; only a new list (a
-// tab change, the end of NAMES) or a list with a nick twice in it is set
+// A member event changes its rows only, where setting the whole list again
+// would reset it and everything that watches it; only a new list (a tab
+// change, the end of NAMES, a burst of member events in one read) is set
 // whole.
 //
-// Rows follow the entries one to one as long as no nick is listed twice;
-// the own nick is the last row when no entry is the own one.
+// A channel lists each nick once, so the rows follow its entries one to one;
+// the own nick is one row more, the last, while no entry is the own one.
 class NickCompletion
 {
 public:
     // Nicks as the list shows them, prefixes already taken off.
     void reset(QStringListModel& model, const QStringList& nicks, const QString& ownNick);
-    // `entry` now stands at `index` of the channel's entries.
-    void inserted(QStringListModel& model, qsizetype index, const QString& entry, const QString& ownNick);
-    void removed(QStringListModel& model, qsizetype index, const QString& ownNick);
-    void replaced(QStringListModel& model, qsizetype index, const QString& entry, const QString& ownNick);
-    void setOwnNick(QStringListModel& model, const QString& ownNick);
+    // A member left row `removedAt` (-1: none) and took row `insertedAt`
+    // (-1: none) with `nick`; `ownListed` says whether an entry is the own
+    // nick now.
+    void moved(QStringListModel& model, qsizetype removedAt, qsizetype insertedAt, const QString& nick,
+               bool ownListed);
+    void setOwnNick(QStringListModel& model, const QString& ownNick, bool ownListed);
 
 private:
-    void rebuild(QStringListModel& model) const;
-    void followOwnRow(QStringListModel& model, bool shownBefore);
-    void count(const QString& nick, int delta);
-    bool ownRowShown() const { return !m_counts.contains(m_own); }
+    void followOwnRow(QStringListModel& model, bool ownListed);
 
-    QStringList m_nicks; // one per entry, in the entries' order
-    QHash<QString, int> m_counts;
-    qsizetype m_repeats = 0; // entries whose nick an earlier entry has too
     QString m_own;
+    bool m_ownRow = false; // the last row is the own nick's own
 };

@@ -215,6 +215,9 @@ void MainWindow::connectEngine()
     connect(irc, &IRCConnection::watchStatus, this, &MainWindow::onWatchStatus);
     connect(irc, &IRCConnection::noticeReceived, this, &MainWindow::onNotice);
     connect(irc, &IRCConnection::topicChanged, this, &MainWindow::onTopicChanged);
+    connect(irc, &IRCConnection::channelModeChanged, this, &MainWindow::onChannelMode);
+    connect(irc, &IRCConnection::memberPrefixesReceived, this, &MainWindow::onMemberPrefixes);
+    connect(irc, &IRCConnection::linesHandled, this, &MainWindow::onLinesHandled);
     connect(irc, &IRCConnection::ownNickChanged, this, &MainWindow::refreshAfterOwnNickChange);
     connect(irc, &IRCConnection::nickChangeRefused, this, &MainWindow::onNickChangeRefused);
 }

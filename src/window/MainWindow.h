@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelModes.h"
 #include "DirectoryRows.h"
 #include "MemberList.h"
 #include "NickCompletion.h"
@@ -151,6 +152,10 @@ private slots:
     void onWatchStatus(const QString& nick, bool online);
     void onNotice(const QString& from, const QString& target, const QString& text);
     void onTopicChanged(const QString& nick, const QString& channel, const QString& topic);
+    void onChannelMode(const QString& nick, const QString& channel, const QString& modes,
+                       const QList<ModeChange>& changes);
+    void onMemberPrefixes(const QString& letters, const QString& symbols);
+    void onLinesHandled();
     void editTopic(const QString& channel);
     void onSetAway();
     void onChangeNick();
@@ -206,9 +211,8 @@ private:
     // Channel events and member lists.
     void appendEventLine(const EventLine& line);
     void renamePrivateTab(const QString& oldNick, const QString& newNick, bool ownChange);
-    void followJoinInCompletion(const MemberList::Joined& joined, const QString& nick);
-    void addUserToList(const QString& channel, const QString& entry);
-    void removeUserFromList(const QString& channel, const QString& entry);
+    // The widget and the completion list follow one member's move in the current channel.
+    void showMemberChange(const QString& channel, const MemberLists::Change& change);
     bool removeMember(const QString& channel, const QString& nick);
     // The user is no longer in the channel: its list goes, and with it every route into its tab.
     void dropMembers(const QString& channel);
@@ -219,6 +223,11 @@ private:
     void openPrivateChat(const QString& nick);
     // Fills the widget in one go, its painting held back meanwhile.
     void showMembers(const QStringList& entries);
+    // The current channel's list shown anew, with its completion and the own entry's look.
+    void showCurrentMembers();
+    // Whether the completion list names the own nick among the tab's own rows.
+    bool ownNickListed() const;
+    void followOwnNickInCompletion();
     QStringListModel* completionModel();
     void updateUserListVisibility(bool visible);
     void adjustSplitterToRatio();
@@ -273,7 +282,7 @@ private:
     ChatBackground chatBackground() const;
     void applyChatBackground(ChatView* view, const ChatBackground& look);
 
-    QMap<QString, QStringList> channelUsers;
+    MemberLists channelUsers;
     QStringList autojoinChannels;
     MyTabWidget* tabWidget = nullptr;
     QLineEdit* inputLine = nullptr;
@@ -311,11 +320,12 @@ private:
     // The pending reconnect: single-shot, so Disconnect and a new Connect can cancel it.
     QTimer* m_reconnectTimer = nullptr;
     QPointer<QWidget> m_currentCloseButton;
-    // The member list widget's texts in its own order, so an entry's row is
-    // found without reading every item back.
-    QStringList m_shownMembers;
-    QHash<QString, MemberList::JoinOrder> m_joinOrder;
     NickCompletion m_completion;
+    // Member moves the completion list followed row by row in this read.
+    // Past a few it waits and is set whole once the read is handled: each
+    // row moves the rest of a list of 50,000.
+    int m_completionMoves = 0;
+    bool m_completionStale = false;
     DirectoryRows m_listRows;
     PendingTabs m_pendingTabs;
     // Private tabs by their peer's case-folded nick, each list in name order:

@@ -172,7 +172,6 @@ void MainWindow::onDisconnected()
     receivingList = false;
     channelUsers.clear();
     pendingNames.clear();
-    m_joinOrder.clear();
     updateNickCompletionModel();
 }
 

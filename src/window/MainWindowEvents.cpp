@@ -37,40 +37,11 @@ void MainWindow::onJoin(const QString& nick, const QString& channel)
         return;
     }
 
-    auto users = channelUsers.find(channel);
-    if (users == channelUsers.end()) {
-        users = channelUsers.insert(channel, QStringList());
-        m_joinOrder.remove(channel);
-    }
-    const MemberList::Joined joined = MemberList::addJoined(*users, m_joinOrder[channel], nick);
-    if (currentTab == channel) {
-        if (joined.index >= 0)
-            addUserToList(channel, nick);
-        followJoinInCompletion(joined, nick);
-    }
+    showMemberChange(channel, channelUsers.add(channel, nick));
 
     const QString privateTab = findPrivateChatTab(nick);
     if (!privateTab.isEmpty())
         appendEventLine(EventLines::backOnline(privateTab));
-}
-
-// The stored order changed: the completion list moves the same steps.
-void MainWindow::followJoinInCompletion(const MemberList::Joined& joined, const QString& nick)
-{
-    if (joined.resorted) {
-        updateNickCompletionModel();
-        return;
-    }
-    QStringListModel& model = *completionModel();
-    const QString own = irc->currentNick();
-    for (const MemberList::Move& move : joined.moves) {
-        if (move.insert)
-            m_completion.inserted(model, move.index, move.text, own);
-        else
-            m_completion.removed(model, move.index, own);
-    }
-    if (joined.index >= 0)
-        m_completion.inserted(model, joined.index, nick, own);
 }
 
 void MainWindow::onPart(const QString& nick, const QString& channel, const QString& reason)
@@ -95,31 +66,19 @@ void MainWindow::onNick(const QString& oldNick, const QString& newNick)
     // The engine has taken an own nick change already: currentNick is the new one.
     const QString own = irc->currentNick();
     const bool ownChange = oldNick == own || newNick == own;
-    const QStringList channels = channelUsers.keys();
+    const QStringList channels = channelUsers.channelsHolding(oldNick);
     for (const QString& channel : channels) {
-        QStringList& users = channelUsers[channel];
-        const MemberList::Change renamed = MemberList::renameNick(users, oldNick, newNick);
-        if (renamed.index < 0)
-            continue;
-        const QString entry = users.at(renamed.index);
-        const auto order = m_joinOrder.find(channel);
-        if (order != m_joinOrder.end())
-            MemberList::noteRenamed(users, *order, renamed.index);
-
+        const MemberLists::Change renamed = channelUsers.rename(channel, oldNick, newNick);
         appendEventLine(EventLines::renamed(channel, oldNick, newNick, ownChange));
-        if (currentTab != channel)
-            continue;
-        removeUserFromList(channel, renamed.oldEntry);
-        addUserToList(channel, entry);
-        m_completion.replaced(*completionModel(), renamed.index, entry, own);
-        if (ownChange) {
+        showMemberChange(channel, renamed);
+        if (ownChange && currentTab == channel) {
             updateTopicEditButton(channel);
-            // The own entry is a new item at the end: it takes the away look again.
+            // The own entry may have moved with its new nick: it takes the away look again.
             updateOwnUserAppearance();
         }
     }
     if (ownChange)
-        m_completion.setOwnNick(*completionModel(), own);
+        followOwnNickInCompletion();
     renamePrivateTab(oldNick, newNick, ownChange);
 }
 
@@ -171,14 +130,9 @@ void MainWindow::onNamesFinished(const QString& channel)
     // hand) would route later QUIT and NICK lines into a tab of its own.
     if (!tabs.contains(channel))
         return;
-    MemberList::sortByRank(entries);
-    m_joinOrder.remove(channel);
     channelUsers.insert(channel, entries);
-    if (currentTab == channel) {
-        showMembers(entries);
-        updateNickCompletionModel();
-        updateOwnUserAppearance();
-    }
+    if (currentTab == channel)
+        showCurrentMembers();
     updateTopicEditButton(channel);
 }
 
@@ -196,7 +150,7 @@ void MainWindow::onTopicChanged(const QString& nick, const QString& channel, con
 
 void MainWindow::onQuit(const QString& nick, const QString& reason)
 {
-    const QStringList channels = MemberList::channelsHolding(channelUsers, nick);
+    const QStringList channels = channelUsers.channelsHolding(nick);
     for (const QString& channel : channels) {
         removeMember(channel, nick);
         appendEventLine(EventLines::quit(channel, nick, reason));
@@ -217,6 +171,37 @@ void MainWindow::onKick(const QString& channel, const QString& kickedNick, const
     }
 }
 
+// Ranks change as the MODE says; a channel whose tab is closed has been
+// left, and its MODE opens nothing.
+void MainWindow::onChannelMode(const QString& nick, const QString& channel, const QString& modes,
+                               const QList<ModeChange>& changes)
+{
+    if (!tabs.contains(channel))
+        return;
+    const QString own = irc->currentNick();
+    bool ownRank = false;
+    for (const ModeChange& change : changes) {
+        if (change.prefix.isNull() || change.param.isEmpty())
+            continue;
+        showMemberChange(channel, channelUsers.setPrefix(channel, change.param, change.prefix, change.set));
+        ownRank = ownRank || change.param == own;
+    }
+    if (ownRank) {
+        updateTopicEditButton(channel);
+        if (currentTab == channel)
+            updateOwnUserAppearance();
+    }
+    appendEventLine(EventLines::modeChanged(nick, channel, modes));
+}
+
+// The server's own symbols rank the lists from now on.
+void MainWindow::onMemberPrefixes(const QString&, const QString& symbols)
+{
+    channelUsers.setPrefixSymbols(symbols);
+    if (channelUsers.contains(currentTab))
+        showCurrentMembers();
+}
+
 void MainWindow::onWatchStatus(const QString& nick, bool online)
 {
     const QString tab = findPrivateChatTab(nick);
@@ -227,15 +212,11 @@ void MainWindow::onWatchStatus(const QString& nick, bool online)
 // The stored list and the widget each lose one entry.
 bool MainWindow::removeMember(const QString& channel, const QString& nick)
 {
-    const auto users = channelUsers.find(channel);
-    if (users == channelUsers.end())
-        return false;
-    const MemberList::Change removed = MemberList::removeNick(*users, nick);
-    if (removed.index < 0)
+    const MemberLists::Change removed = channelUsers.remove(channel, nick);
+    if (removed.removedAt < 0)
         return false;
     if (currentTab == channel) {
-        removeUserFromList(channel, removed.oldEntry);
-        m_completion.removed(*completionModel(), removed.index, irc->currentNick());
+        showMemberChange(channel, removed);
         updateTopicEditButton(channel);
     }
     return true;
@@ -245,7 +226,6 @@ void MainWindow::dropMembers(const QString& channel)
 {
     channelUsers.remove(channel);
     pendingNames.remove(channel);
-    m_joinOrder.remove(channel);
     if (currentTab == channel) {
         showMembers(QStringList());
         updateNickCompletionModel();

@@ -15,9 +15,15 @@
 #include <QSplitter>
 #include <QStringListModel>
 
+namespace {
+
+constexpr int MaxCompletionMovesPerRead = 32;
+
+} // namespace
+
 QString MainWindow::stripModePrefix(const QString& entry) const
 {
-    return MemberList::stripModePrefix(entry);
+    return MemberList::nickOf(entry, channelUsers.prefixSymbols()).toString();
 }
 
 // The nick asked for counts as well: the server has not answered yet.
@@ -31,29 +37,47 @@ void MainWindow::showMembers(const QStringList& entries)
     userList->setUpdatesEnabled(false);
     userList->clear();
     userList->addItems(entries);
-    // A copy of its own now, not at the first member event.
-    m_shownMembers = entries;
-    m_shownMembers.detach();
     userList->setUpdatesEnabled(true);
 }
 
-void MainWindow::addUserToList(const QString& channel, const QString& entry)
+void MainWindow::showCurrentMembers()
 {
-    if (currentTab != channel)
-        return;
-    userList->addItem(entry);
-    m_shownMembers.append(entry);
+    showMembers(channelUsers.value(currentTab));
+    updateNickCompletionModel();
+    updateOwnUserAppearance();
 }
 
-void MainWindow::removeUserFromList(const QString& channel, const QString& entry)
+// The widget shows the current channel's list row for row, so the rows a
+// change names are the widget's too. A moved item keeps its look.
+void MainWindow::showMemberChange(const QString& channel, const MemberLists::Change& change)
 {
-    if (currentTab != channel)
+    if (currentTab != channel || !change.moved())
         return;
-    const qsizetype row = m_shownMembers.indexOf(entry);
-    if (row < 0)
-        return;
-    delete userList->takeItem(int(row));
-    m_shownMembers.removeAt(row);
+    if (change.removedAt >= 0 && change.removedAt == change.insertedAt) {
+        if (QListWidgetItem* item = userList->item(int(change.removedAt)))
+            item->setText(change.newEntry);
+    } else {
+        QListWidgetItem* item = change.removedAt >= 0 ? userList->takeItem(int(change.removedAt)) : nullptr;
+        if (change.insertedAt >= 0) {
+            if (!item)
+                item = new QListWidgetItem;
+            item->setText(change.newEntry);
+            userList->insertItem(int(change.insertedAt), item);
+        } else {
+            delete item;
+        }
+    }
+    m_completionStale = m_completionStale || ++m_completionMoves > MaxCompletionMovesPerRead;
+    if (!m_completionStale)
+        m_completion.moved(*completionModel(), change.removedAt, change.insertedAt,
+                           stripModePrefix(change.newEntry), ownNickListed());
+}
+
+void MainWindow::onLinesHandled()
+{
+    m_completionMoves = 0;
+    if (m_completionStale)
+        updateNickCompletionModel();
 }
 
 void MainWindow::updateUserListVisibility(bool visible)
@@ -86,19 +110,15 @@ void MainWindow::updateOwnUserAppearance()
 {
     if (!userListVisible)
         return;
-    const QString own = irc->currentNick();
-    for (qsizetype row = 0; row < m_shownMembers.size(); ++row) {
-        // Texts of other lengths never compare equal, case or no case.
-        const QStringView nick = MemberList::nickOf(m_shownMembers.at(row));
-        if (nick.size() != own.size() || nick.compare(own, Qt::CaseInsensitive) != 0)
-            continue;
-        QListWidgetItem* item = userList->item(int(row));
-        QFont font = item->font();
-        font.setItalic(isAway);
-        item->setFont(font);
-        item->setForeground(isAway ? QBrush(QColor(0xAA, 0xAA, 0xAA)) : QBrush(QColor()));
+    const ChannelMembers* members = channelUsers.find(currentTab);
+    const qsizetype row = members ? members->rowOfCaseInsensitive(irc->currentNick()) : -1;
+    QListWidgetItem* item = row >= 0 ? userList->item(int(row)) : nullptr;
+    if (!item)
         return;
-    }
+    QFont font = item->font();
+    font.setItalic(isAway);
+    item->setFont(font);
+    item->setForeground(isAway ? QBrush(QColor(0xAA, 0xAA, 0xAA)) : QBrush(QColor()));
 }
 
 QStringListModel* MainWindow::completionModel()
@@ -114,26 +134,36 @@ QStringListModel* MainWindow::completionModel()
 void MainWindow::updateNickCompletionModel()
 {
     QStringList nicks;
-    const auto users = channelUsers.constFind(currentTab);
-    if (TabNames::isChannel(currentTab) && users != channelUsers.cend()) {
-        nicks.reserve(users->size());
-        for (const QString& entry : *users)
-            nicks.append(MemberList::stripModePrefix(entry));
-    } else if (!TabNames::isChannel(currentTab) && currentTab != TabNames::server()) {
+    const ChannelMembers* members = channelUsers.find(currentTab);
+    if (TabNames::isChannel(currentTab) && members)
+        nicks = members->nicks();
+    else if (!TabNames::isChannel(currentTab) && currentTab != TabNames::server())
         nicks.append(currentTab);
-    }
     m_completion.reset(*completionModel(), nicks, irc->currentNick());
+    m_completionStale = false;
+}
+
+void MainWindow::followOwnNickInCompletion()
+{
+    if (!m_completionStale)
+        m_completion.setOwnNick(*completionModel(), irc->currentNick(), ownNickListed());
+}
+
+bool MainWindow::ownNickListed() const
+{
+    const QString own = irc->currentNick();
+    if (!TabNames::isChannel(currentTab))
+        return currentTab != TabNames::server() && currentTab == own;
+    const ChannelMembers* members = channelUsers.find(currentTab);
+    return members && members->contains(own);
 }
 
 bool MainWindow::isUserOperator(const QString& channel) const
 {
     if (!irc || !irc->isConnected())
         return false;
-    const auto users = channelUsers.constFind(channel);
-    if (users == channelUsers.cend())
-        return false;
-    const qsizetype own = MemberList::indexOfNick(*users, irc->currentNick());
-    return own >= 0 && MemberList::isOperatorEntry(users->at(own));
+    const ChannelMembers* members = channelUsers.find(channel);
+    return members && MemberList::isOperatorEntry(members->entryOf(irc->currentNick()), members->symbols());
 }
 
 void MainWindow::onUserDoubleClicked(QListWidgetItem* item)

@@ -178,11 +178,31 @@ public:
         QObject::connect(c, &C::nickChangeRefused, ctx, [this](const QString &n) {
             add(QStringLiteral("nickChangeRefused"), {n});
         });
+        QObject::connect(c, &C::channelModeChanged, ctx,
+                         [this](const QString &n, const QString &ch, const QString &modes,
+                                const QList<ModeChange> &changes) {
+                             add(QStringLiteral("channelModeChanged"), {n, ch, modes, describe(changes)});
+                         });
+        QObject::connect(c, &C::memberPrefixesReceived, ctx,
+                         [this](const QString &letters, const QString &symbols) {
+                             add(QStringLiteral("memberPrefixesReceived"), {letters, symbols});
+                         });
     }
 
     QStringList events;
 
 private:
+    // "+o[@]alice": sign, letter, the member symbol it gives, its parameter.
+    static QString describe(const QList<ModeChange> &changes)
+    {
+        QStringList parts;
+        for (const ModeChange &change : changes)
+            parts << QStringLiteral("%1%2[%3]%4").arg(QString(change.set ? u'+' : u'-'), QString(change.letter),
+                                                      change.prefix.isNull() ? QString() : QString(change.prefix),
+                                                      change.param);
+        return parts.join(u',');
+    }
+
     void add(const QString &name, const QStringList &args = {})
     {
         events.append(QStringLiteral("%1(%2)").arg(name, args.join(u'|')));
@@ -583,8 +603,43 @@ void TestIrcParser::parseLine_data()
         {s("serverMessage(:srv 372 me :- Message of the day)"),
          s("serverMessage(:srv 375 me :- srv Message of the Day -)"),
          s("serverMessage(421 me FOO :Unknown command)"), s("serverMessage(:srv 9lives)")});
+    // MODE, by the server's mode classes or by the defaults.
+    row("channel mode, letters and parameters in order", {s(":op!u@h MODE #chan +ov-v alice bob carol")},
+        {s("channelModeChanged(op|#chan|+ov-v alice bob carol|+o[@]alice,+v[+]bob,-v[+]carol)")});
+    row("default mode classes",
+        {s(":op!u@h MODE #c +bkl-l+imnt x!*@* key 10"), s(":op!u@h MODE #c -k+eI key a!*@* b!*@*")},
+        {s("channelModeChanged(op|#c|+bkl-l+imnt x!*@* key 10|+b[]x!*@*,+k[]key,+l[]10,-l[],+i[],+m[],+n[],+t[])"),
+         s("channelModeChanged(op|#c|-k+eI key a!*@* b!*@*|-k[]key,+e[]a!*@*,+I[]b!*@*)")});
+    row("every member prefix by default", {s(":op!u@h MODE #c +qaohv a b c d e")},
+        {s("channelModeChanged(op|#c|+qaohv a b c d e|+q[~]a,+a[&]b,+o[@]c,+h[%]d,+v[+]e)")});
+    row("last parameter as trailing", {s(":op!u@h MODE #c +o :bob"), s(":op!u@h MODE #c :+nt")},
+        {s("channelModeChanged(op|#c|+o bob|+o[@]bob)"), s("channelModeChanged(op|#c|+nt|+n[],+t[])")});
+    row("too few parameters, unknown letters",
+        {s(":op!u@h MODE #c +oo bob"), s(":op!u@h MODE #c +Xo bob")},
+        {s("channelModeChanged(op|#c|+oo bob|+o[@]bob,+o[@])"),
+         s("channelModeChanged(op|#c|+Xo bob|+X[],+o[@]bob)")});
+    row("a server sets a mode", {s(":irc.test MODE #c +o bob")},
+        {s("channelModeChanged(irc.test|#c|+o bob|+o[@]bob)")});
+    row("own user modes and empty modes are no channel's",
+        {s(":me MODE me :+i"), s(":me!u@h MODE me -w"), s(":op!u@h MODE #c"), s(":op!u@h MODE #c :"),
+         s("MODE")},
+        {});
+    row("005 names the prefixes and mode classes",
+        {s(":srv 005 me PREFIX=(ov)@+ CHANMODES=beI,k,lq,imnpst :are supported by this server"),
+         s(":op!u@h MODE #c +qoh bob carol")},
+        {s("memberPrefixesReceived(ov|@+)"),
+         s("serverMessage(:srv 005 me PREFIX=(ov)@+ CHANMODES=beI,k,lq,imnpst :are supported by this server)"),
+         s("channelModeChanged(op|#c|+qoh bob carol|+q[]bob,+o[@]carol,+h[])")});
+    row("005 without a usable prefix token",
+        {s(":srv 005 me CHANTYPES=# PREFIX=(ov)@ :are supported"), s(":op!u@h MODE #c +h bob")},
+        {s("serverMessage(:srv 005 me CHANTYPES=# PREFIX=(ov)@ :are supported)"),
+         s("channelModeChanged(op|#c|+h bob|+h[%]bob)")});
+    row("005 with no prefixes at all", {s(":srv 005 me PREFIX= :are supported"), s(":op!u@h MODE #c +o bob")},
+        {s("memberPrefixesReceived(|)"), s("serverMessage(:srv 005 me PREFIX= :are supported)"),
+         s("channelModeChanged(op|#c|+o bob|+o[])")});
+
     row("ignored commands",
-        {s(":srv NOTICE * :*** Looking up your hostname"), s(":a!u@h MODE #c +o bob"),
+        {s(":srv NOTICE * :*** Looking up your hostname"),
          s(":a!u@h INVITE me :#c"), s(":a!u@h AWAY :gone"),
          s(":srv CAP * LS :multi-prefix"), s("ERROR :Closing link")},
         {});

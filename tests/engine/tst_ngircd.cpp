@@ -52,6 +52,7 @@ private slots:
     void nickChange();
     void listTotals();
     void whois();
+    void modesReachTheParser();
     void serverPingAnswered();
     void tlsRejected_data();
     void tlsRejected();
@@ -343,6 +344,43 @@ void TestNgircd::whois()
 // ngircd pings after PingTimeout idle seconds and drops a client whose PONG
 // does not come within PongTimeout. A silent client registered just after the
 // engine is dropped no earlier than the engine would have been.
+// The channel's creator is its op: its +o and +v for another member reach
+// both clients as one change a letter, with the server's own prefixes.
+void TestNgircd::modesReachTheParser()
+{
+    IRCConnection *alice = newEngine();
+    IRCConnection *bob = newEngine();
+    QSignalSpy prefixes(alice, &IRCConnection::memberPrefixesReceived);
+    QVERIFY(registerEngine(alice, QStringLiteral("alice")));
+    QVERIFY(registerEngine(bob, QStringLiteral("bob")));
+    QVERIFY(join(alice, QStringLiteral("#velmora")));
+    QVERIFY(join(bob, QStringLiteral("#velmora")));
+    QCOMPARE(prefixes.count(), 1);
+    QCOMPARE(prefixes.at(0), (QVariantList{QStringLiteral("qaohv"), QStringLiteral("~&@%+")}));
+
+    QStringList seenByAlice;
+    QStringList seenByBob;
+    const auto record = [](QStringList *seen) {
+        return [seen](const QString &nick, const QString &channel, const QString &modes,
+                      const QList<ModeChange> &changes) {
+            QStringList letters;
+            for (const ModeChange &change : changes)
+                letters << QStringLiteral("%1%2%3 %4").arg(QString(change.set ? u'+' : u'-'), QString(change.letter),
+                                                          QString(change.prefix), change.param);
+            *seen << QStringLiteral("%1 %2 %3: %4").arg(nick, channel, modes, letters.join(u','));
+        };
+    };
+    connect(alice, &IRCConnection::channelModeChanged, alice, record(&seenByAlice));
+    connect(bob, &IRCConnection::channelModeChanged, bob, record(&seenByBob));
+
+    alice->sendRaw(QStringLiteral("MODE #velmora +ov bob bob"));
+    alice->sendRaw(QStringLiteral("MODE #velmora -o bob"));
+    const QStringList expected = {QStringLiteral("alice #velmora +ov bob bob: +o@ bob,+v+ bob"),
+                                  QStringLiteral("alice #velmora -o bob: -o@ bob")};
+    QTRY_COMPARE_WITH_TIMEOUT(seenByBob, expected, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(seenByAlice, expected, Patience);
+}
+
 void TestNgircd::serverPingAnswered()
 {
     NgircdLauncher::Options options;

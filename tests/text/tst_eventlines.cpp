@@ -87,6 +87,8 @@ void TestEventLines::lines_data()
                           << eventLine(u"#a%1"_s, u"was kicked by op%2 (flood %1)"_s, u"bob"_s);
     QTest::newRow("topic change") << EventLines::topicChanged(u"alice"_s, u"#a"_s, u"news at %1"_s)
                                   << eventLine(u"#a"_s, u"changed the topic to news at %1"_s, u"alice"_s);
+    QTest::newRow("mode change") << EventLines::modeChanged(u"op"_s, u"#a"_s, u"+ov-b bob bob x%1!*@*"_s)
+                                 << eventLine(u"#a"_s, u"sets mode +ov-b bob bob x%1!*@*"_s, u"op"_s);
     QTest::newRow("back online") << EventLines::backOnline(u"Bob"_s) << eventLine(u"Bob"_s, u"is back online"_s, u"Bob"_s);
     QTest::newRow("quit, private") << EventLines::quitPrivate(u"Bob"_s, u"bye"_s)
                                    << eventLine(u"Bob"_s, u"quit (bye)"_s, u"Bob"_s);

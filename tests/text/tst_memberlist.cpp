@@ -1,6 +1,7 @@
-// Member entries without a window: prefixes and ranks, the two orders, the
-// JOIN path's insertion place, renames and removals, and the completion list
-// that follows a channel's entries row by row.
+// Member entries without a window: prefixes and ranks, the list's order,
+// a channel's members through joins, parts, renames and mode changes, the
+// nick -> channels index, and the completion list that follows a channel's
+// entries row by row.
 
 #include "MemberList.h"
 #include "NickCompletion.h"
@@ -21,6 +22,22 @@ QStringList words(const QString& text)
     return text.split(u' ', Qt::SkipEmptyParts);
 }
 
+ChannelMembers membersOf(const QString& names, const QString& symbols = MemberList::defaultSymbols())
+{
+    ChannelMembers members(symbols);
+    members.assign(words(names));
+    return members;
+}
+
+// What a change says to a copy of the list, as the widget takes it.
+void follow(QStringList& shown, const ChannelMembers::Change& change)
+{
+    if (change.removedAt >= 0)
+        shown.removeAt(change.removedAt);
+    if (change.insertedAt >= 0)
+        shown.insert(change.insertedAt, change.newEntry);
+}
+
 } // namespace
 
 class TestMemberList : public QObject
@@ -30,18 +47,22 @@ class TestMemberList : public QObject
 private slots:
     void prefixes_data();
     void prefixes();
+    void serverSymbols_data();
+    void serverSymbols();
     void rankOrder_data();
     void rankOrder();
-    void joinPathOrder_data();
-    void joinPathOrder();
-    void joinPathOrderIsQtsCaseInsensitiveOrder();
+    void nickOrderIsQtsCaseInsensitiveOrder();
     void sortsAsTheComparisonsOrder();
-    void insertionIndex_data();
-    void insertionIndex();
-    void joinKeepsTheOrderAWholeSortWould_data();
-    void joinKeepsTheOrderAWholeSortWould();
+    void namesFillEachMembersPrefixes_data();
+    void namesFillEachMembersPrefixes();
+    void joinPlace_data();
+    void joinPlace();
     void removeAndRename_data();
     void removeAndRename();
+    void prefixChanges_data();
+    void prefixChanges();
+    void eventsKeepTheOrderAWholeSortWould_data();
+    void eventsKeepTheOrderAWholeSortWould();
     void channelsHolding();
     void completionCandidates_data();
     void completionCandidates();
@@ -77,8 +98,35 @@ void TestMemberList::prefixes()
     QCOMPARE(MemberList::stripModePrefix(entry), nick);
     QCOMPARE(MemberList::nickOf(entry).toString(), nick);
     QCOMPARE(MemberList::isOperatorEntry(entry), operator_);
-    QCOMPARE(MemberList::hasNick(entry, nick), true);
-    QCOMPARE(MemberList::hasNick(entry, entry), !MemberList::hasModePrefix(entry));
+    QCOMPARE(MemberList::hasModePrefix(entry), rank < 6);
+    QCOMPARE(MemberList::prefixRank(entry, MemberList::defaultSymbols()), rank);
+}
+
+void TestMemberList::serverSymbols_data()
+{
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<bool>("operator_");
+    QTest::newRow("op of two") << u"@+"_s << u"@a"_s << 1 << u"a"_s << true;
+    QTest::newRow("voice of two") << u"@+"_s << u"+a"_s << 2 << u"a"_s << false;
+    QTest::newRow("not a symbol there") << u"@+"_s << u"~a"_s << 3 << u"~a"_s << false;
+    QTest::newRow("one of its own") << u"!@%+"_s << u"!a"_s << 1 << u"a"_s << true;
+    QTest::newRow("no voice: every symbol") << u"@%"_s << u"%a"_s << 2 << u"a"_s << true;
+    QTest::newRow("no symbols") << QString() << u"@a"_s << 1 << u"@a"_s << false;
+}
+
+void TestMemberList::serverSymbols()
+{
+    QFETCH(QString, symbols);
+    QFETCH(QString, entry);
+    QFETCH(int, rank);
+    QFETCH(QString, nick);
+    QFETCH(bool, operator_);
+    QCOMPARE(MemberList::prefixRank(entry, symbols), rank);
+    QCOMPARE(MemberList::nickOf(entry, symbols).toString(), nick);
+    QCOMPARE(MemberList::isOperatorEntry(entry, symbols), operator_);
 }
 
 void TestMemberList::rankOrder_data()
@@ -102,30 +150,9 @@ void TestMemberList::rankOrder()
     QCOMPARE(entries, words(sorted));
 }
 
-void TestMemberList::joinPathOrder_data()
-{
-    QTest::addColumn<QString>("a");
-    QTest::addColumn<QString>("b");
-    QTest::addColumn<bool>("less");
-    QTest::newRow("voice before op") << u"+voice"_s << u"@op"_s << true;
-    QTest::newRow("owner after letters") << u"~owner"_s << u"bob"_s << false;
-    QTest::newRow("letters before owner") << u"bob"_s << u"~owner"_s << true;
-    QTest::newRow("case ignored") << u"Alice"_s << u"bob"_s << true;
-    QTest::newRow("equal but for case") << u"bob"_s << u"BOB"_s << false;
-    QTest::newRow("equal but for case, turned") << u"BOB"_s << u"bob"_s << false;
-}
-
-void TestMemberList::joinPathOrder()
-{
-    QFETCH(QString, a);
-    QFETCH(QString, b);
-    QFETCH(bool, less);
-    QCOMPARE(MemberList::nickLessCaseInsensitive(a, b), less);
-}
-
 // The comparison's quick way for ASCII gives what QString::compare gives,
 // whatever the characters; and texts of other lengths are never equal.
-void TestMemberList::joinPathOrderIsQtsCaseInsensitiveOrder()
+void TestMemberList::nickOrderIsQtsCaseInsensitiveOrder()
 {
     const QString pool = u"aAzZ_[]`{|}^-09@+~\u00e9\u00c9\u00df\u0130\u0131\u212a\u017f"_s;
     QRandomGenerator random(5);
@@ -140,7 +167,8 @@ void TestMemberList::joinPathOrderIsQtsCaseInsensitiveOrder()
         const QString a = text();
         const QString b = random.bounded(4) == 0 ? a.toUpper() : text();
         const bool qtLess = QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        QVERIFY2(MemberList::nickLessCaseInsensitive(a, b) == qtLess, qPrintable(a + u" / "_s + b));
+        // Behind the same plain first letter only the rest decides.
+        QVERIFY2(MemberList::userListLessThan(u"x"_s + a, u"x"_s + b) == qtLess, qPrintable(a + u" / "_s + b));
         // What the quick equality tests lean on.
         QVERIFY(a.size() == b.size() || QString::compare(a, b, Qt::CaseInsensitive) != 0);
     }
@@ -165,133 +193,269 @@ void TestMemberList::sortsAsTheComparisonsOrder()
     QStringList byRank = entries;
     MemberList::sortByRank(byRank);
     QVERIFY(std::is_sorted(byRank.cbegin(), byRank.cend(), MemberList::userListLessThan));
-    QStringList joined = entries;
-    MemberList::JoinOrder order;
-    MemberList::addJoined(joined, order, u"newcomer"_s);
-    QVERIFY(std::is_sorted(joined.cbegin(), joined.cend(), MemberList::nickLessCaseInsensitive));
+    ChannelMembers members;
+    members.assign(entries);
+    const QStringList listed = members.entries();
+    QVERIFY(std::is_sorted(listed.cbegin(), listed.cend(), MemberList::userListLessThan));
 
-    // Nothing lost or gained.
+    // Nothing lost or gained; a channel lists each nick once.
     QStringList expected = entries;
     std::sort(expected.begin(), expected.end());
     std::sort(byRank.begin(), byRank.end());
     QCOMPARE(byRank, expected);
-    expected << u"newcomer"_s;
-    std::sort(expected.begin(), expected.end());
-    std::sort(joined.begin(), joined.end());
-    QCOMPARE(joined, expected);
+    QStringList nicks;
+    for (const QString& entry : std::as_const(entries)) {
+        const QString nick = MemberList::stripModePrefix(entry);
+        if (!nick.isEmpty())
+            nicks << nick;
+    }
+    nicks.removeDuplicates();
+    std::sort(nicks.begin(), nicks.end());
+    QStringList listedNicks = members.nicks();
+    std::sort(listedNicks.begin(), listedNicks.end());
+    QCOMPARE(listedNicks, nicks);
 }
 
-void TestMemberList::insertionIndex_data()
+void TestMemberList::namesFillEachMembersPrefixes_data()
 {
+    QTest::addColumn<QString>("names");
     QTest::addColumn<QString>("entries");
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<int>("index");
-    QTest::newRow("empty") << QString() << u"a"_s << 0;
-    QTest::newRow("first") << u"b c"_s << u"A"_s << 0;
-    QTest::newRow("between") << u"+v @op bob"_s << u"Alice"_s << 2;
-    QTest::newRow("last") << u"a b"_s << u"zed"_s << 2;
-    QTest::newRow("before its equal") << u"a Bob c"_s << u"bob"_s << 1;
+    QTest::addColumn<QString>("prefixes"); // of each entry, "-" for none
+    QTest::newRow("one prefix each") << u"carol +v @me"_s << u"@me +v carol"_s << u"@ + -"_s;
+    QTest::newRow("multi-prefix") << u"+@alice ~&carol bob"_s << u"~carol @alice bob"_s << u"~& @+ -"_s;
+    QTest::newRow("named twice, prefixes merged") << u"bob @op +bob"_s << u"@op +bob"_s << u"@ +"_s;
+    QTest::newRow("a symbol alone names nobody") << u"@ + x"_s << u"x"_s << u"-"_s;
+    QTest::newRow("nicks differing in case are two") << u"Bob bob"_s << u"Bob bob"_s << u"- -"_s;
 }
 
-void TestMemberList::insertionIndex()
+void TestMemberList::namesFillEachMembersPrefixes()
 {
+    QFETCH(QString, names);
     QFETCH(QString, entries);
-    QFETCH(QString, entry);
-    QFETCH(int, index);
-    QCOMPARE(MemberList::insertionIndex(words(entries), entry), index);
+    QFETCH(QString, prefixes);
+    const ChannelMembers members = membersOf(names);
+    QCOMPARE(members.entries(), words(entries));
+    QStringList listed;
+    for (const QString& nick : members.nicks())
+        listed << (members.prefixesOf(nick).isEmpty() ? u"-"_s : members.prefixesOf(nick));
+    QCOMPARE(listed, words(prefixes));
 }
 
-// Against the JOIN path as a whole sort does it: append, sort everything;
-// renames in place; removals of the first match. Nicks differ in more than
-// case, so each sort has one outcome.
-void TestMemberList::joinKeepsTheOrderAWholeSortWould_data()
+void TestMemberList::joinPlace_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<int>("row"); // -1: not added
+    QTest::newRow("empty") << QString() << u"a"_s << 0;
+    QTest::newRow("below every prefix") << u"~o &a @op %h +v"_s << u"b"_s << 5;
+    QTest::newRow("between, case ignored") << u"+v @op bob dave"_s << u"Carol"_s << 3;
+    QTest::newRow("first of the plain") << u"@op bob"_s << u"Alice"_s << 1;
+    QTest::newRow("last") << u"a b"_s << u"zed"_s << 2;
+    QTest::newRow("listed") << u"@bob"_s << u"bob"_s << -1;
+    QTest::newRow("listed bare but for case") << u"bob"_s << u"Bob"_s << -1;
+    QTest::newRow("listed with a prefix but for case") << u"@bob"_s << u"Bob"_s << 1;
+    QTest::newRow("no nick") << u"a"_s << QString() << -1;
+}
+
+void TestMemberList::joinPlace()
+{
+    QFETCH(QString, names);
+    QFETCH(QString, nick);
+    QFETCH(int, row);
+    ChannelMembers members = membersOf(names);
+    const QStringList before = members.entries();
+    const ChannelMembers::Change change = members.add(nick);
+    QCOMPARE(change.insertedAt, qsizetype(row));
+    QCOMPARE(change.removedAt, qsizetype(-1));
+    QStringList expected = before;
+    if (row >= 0)
+        expected.insert(row, nick);
+    QCOMPARE(members.entries(), expected);
+}
+
+void TestMemberList::removeAndRename_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QString>("afterRemove");
+    QTest::addColumn<QString>("afterRename"); // nick renamed to "new"
+    QTest::newRow("an op keeps its prefix") << u"@bob +v x"_s << u"bob"_s << u"+v x"_s << u"@new +v x"_s;
+    QTest::newRow("a rename takes its place") << u"@op bob zed"_s << u"bob"_s << u"@op zed"_s << u"@op new zed"_s;
+    QTest::newRow("every prefix goes along") << u"@+bob @a"_s << u"bob"_s << u"@a"_s << u"@a @new"_s;
+    QTest::newRow("nicks are compared exactly") << u"Bob"_s << u"bob"_s << u"Bob"_s << u"Bob"_s;
+    QTest::newRow("not listed") << u"a b"_s << u"c"_s << u"a b"_s << u"a b"_s;
+    QTest::newRow("onto a listed nick, the old one goes") << u"+bob new"_s << u"bob"_s << u"new"_s << u"new"_s;
+}
+
+void TestMemberList::removeAndRename()
+{
+    QFETCH(QString, names);
+    QFETCH(QString, nick);
+    QFETCH(QString, afterRemove);
+    QFETCH(QString, afterRename);
+
+    ChannelMembers removed = membersOf(names);
+    QStringList shown = removed.entries();
+    const ChannelMembers::Change removal = removed.remove(nick);
+    QCOMPARE(removed.entries(), words(afterRemove));
+    QCOMPARE(removal.removedAt >= 0, afterRemove != names);
+    follow(shown, removal);
+    QCOMPARE(shown, removed.entries());
+
+    ChannelMembers renamed = membersOf(names);
+    shown = renamed.entries();
+    const ChannelMembers::Change rename = renamed.rename(nick, u"new"_s);
+    QCOMPARE(renamed.entries(), words(afterRename));
+    if (rename.removedAt >= 0)
+        QCOMPARE(rename.oldEntry, shown.at(rename.removedAt));
+    follow(shown, rename);
+    QCOMPARE(shown, renamed.entries());
+    QCOMPARE(renamed.contains(nick), nick == u"new"_s || words(afterRename).contains(nick));
+}
+
+void TestMemberList::prefixChanges_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("changes"); // "+@bob -+carol"
+    QTest::addColumn<QString>("entries");
+    QTest::newRow("op given") << u"@me bob carol"_s << u"+@carol"_s << u"@carol @me bob"_s;
+    QTest::newRow("op taken, voice stays") << u"@+bob me"_s << u"-@bob"_s << u"+bob me"_s;
+    QTest::newRow("voice taken under the op") << u"@+bob me"_s << u"-+bob"_s << u"@bob me"_s;
+    QTest::newRow("given twice, taken once") << u"bob"_s << u"+@bob +@bob -@bob"_s << u"bob"_s;
+    QTest::newRow("owner over op") << u"@bob @amy"_s << u"+~bob"_s << u"~bob @amy"_s;
+    QTest::newRow("not listed") << u"bob"_s << u"+@zed"_s << u"bob"_s;
+    QTest::newRow("not the server's symbol") << u"bob"_s << u"+!bob"_s << u"bob"_s;
+}
+
+void TestMemberList::prefixChanges()
+{
+    QFETCH(QString, names);
+    QFETCH(QString, changes);
+    QFETCH(QString, entries);
+    ChannelMembers members = membersOf(names);
+    QStringList shown = members.entries();
+    for (const QString& change : words(changes)) {
+        follow(shown, members.setPrefix(change.mid(2), change.at(1), change.at(0) == u'+'));
+        QCOMPARE(shown, members.entries());
+    }
+    QCOMPARE(members.entries(), words(entries));
+}
+
+// Against the order as a whole sort gives it: every event, its rows
+// followed as the widget follows them.
+void TestMemberList::eventsKeepTheOrderAWholeSortWould_data()
 {
     QTest::addColumn<quint32>("seed");
     for (quint32 seed : {1u, 2u, 3u, 42u, 2024u})
         QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
 }
 
-void TestMemberList::joinKeepsTheOrderAWholeSortWould()
+void TestMemberList::eventsKeepTheOrderAWholeSortWould()
 {
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
-    const QString prefixes = u"~&@%+"_s;
-    int fresh = 0;
-    const auto newNick = [&] { return u"n%1x"_s.arg(random.bounded(100000)) + QString::number(fresh++); };
-
-    QStringList start;
-    for (int i = 0; i < 40; ++i)
-        start << (random.bounded(3) == 0 ? QString(prefixes.at(random.bounded(5))) : QString()) + newNick();
-    MemberList::sortByRank(start);
-    QStringList expected = start;
-    QStringList entries = start;
-    MemberList::JoinOrder order;
-
-    for (int step = 0; step < 400; ++step) {
-        const int kind = random.bounded(10);
-        if (kind < 4 || entries.isEmpty()) {
-            const QString nick = newNick();
-            expected.append(nick);
-            std::sort(expected.begin(), expected.end(), MemberList::nickLessCaseInsensitive);
-            const MemberList::Joined joined = MemberList::addJoined(entries, order, nick);
-            QCOMPARE(entries.at(joined.index), nick);
-        } else if (kind < 7) {
-            const QString nick = MemberList::stripModePrefix(entries.at(random.bounded(int(entries.size()))));
-            const QString renamed = newNick();
-            const MemberList::Change change = MemberList::renameNick(entries, nick, renamed);
-            MemberList::renameNick(expected, nick, renamed);
-            MemberList::noteRenamed(entries, order, change.index);
-        } else {
-            const QString nick = MemberList::stripModePrefix(entries.at(random.bounded(int(entries.size()))));
-            MemberList::removeNick(entries, nick);
-            MemberList::removeNick(expected, nick);
+    const QString symbols = MemberList::defaultSymbols();
+    // Few nicks, in two cases, so events meet listed nicks and their case variants.
+    const auto someNick = [&] {
+        const QString nick = u"n%1"_s.arg(random.bounded(30));
+        return random.bounded(3) == 0 ? nick.toUpper() : nick;
+    };
+    QMap<QString, QString> model; // nick -> prefixes
+    const auto expected = [&] {
+        QStringList entries;
+        for (auto it = model.cbegin(); it != model.cend(); ++it) {
+            QString highest;
+            for (const QChar symbol : symbols) {
+                if (it.value().contains(symbol) && highest.isEmpty())
+                    highest = symbol;
+            }
+            entries << highest + it.key();
         }
-        QCOMPARE(entries, expected);
+        std::sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+            if (MemberList::userListLessThan(a, b) || MemberList::userListLessThan(b, a))
+                return MemberList::userListLessThan(a, b);
+            return MemberList::nickOf(a) < MemberList::nickOf(b);
+        });
+        return entries;
+    };
+
+    ChannelMembers members;
+    QStringList shown;
+    for (int step = 0; step < 600; ++step) {
+        const QString nick = someNick();
+        const int kind = random.bounded(10);
+        ChannelMembers::Change change;
+        if (kind < 3) {
+            change = members.add(nick);
+            // Listed, or listed bare but for case: nobody joins.
+            bool listed = false;
+            for (auto it = model.cbegin(); it != model.cend(); ++it)
+                listed = listed || it.key() == nick
+                    || (it.value().isEmpty() && it.key().compare(nick, Qt::CaseInsensitive) == 0);
+            if (!listed)
+                model.insert(nick, QString());
+        } else if (kind < 5) {
+            change = members.remove(nick);
+            model.remove(nick);
+        } else if (kind < 7) {
+            const QString renamed = someNick();
+            change = members.rename(nick, renamed);
+            if (model.contains(nick) && renamed != nick) {
+                const QString prefixes = model.take(nick);
+                if (!model.contains(renamed))
+                    model.insert(renamed, prefixes);
+            }
+        } else {
+            const QChar symbol = symbols.at(random.bounded(int(symbols.size())));
+            const bool on = random.bounded(2) == 0;
+            change = members.setPrefix(nick, symbol, on);
+            if (model.contains(nick)) {
+                QString& prefixes = model[nick];
+                prefixes.remove(symbol);
+                if (on)
+                    prefixes.append(symbol);
+            }
+        }
+        follow(shown, change);
+        QCOMPARE(members.entries(), expected());
+        QCOMPARE(shown, members.entries());
+        for (auto it = model.cbegin(); it != model.cend(); ++it)
+            QCOMPARE(members.entry(members.rowOf(it.key())), members.entryOf(it.key()));
     }
-}
-
-void TestMemberList::removeAndRename_data()
-{
-    QTest::addColumn<QString>("entries");
-    QTest::addColumn<QString>("nick");
-    QTest::addColumn<QString>("afterRemove");
-    QTest::addColumn<QString>("afterRename"); // nick renamed to "new"
-    QTest::newRow("an op keeps its place and prefix") << u"@bob +v x"_s << u"bob"_s << u"+v x"_s << u"@new +v x"_s;
-    QTest::newRow("plain") << u"@op bob"_s << u"bob"_s << u"@op"_s << u"@op new"_s;
-    QTest::newRow("the whole entry first, on rename") << u"+bob bob"_s << u"bob"_s << u"bob"_s << u"+bob new"_s;
-    QTest::newRow("nicks are compared exactly") << u"Bob"_s << u"bob"_s << u"Bob"_s << u"Bob"_s;
-    QTest::newRow("one prefix only") << u"@+bob"_s << u"bob"_s << u"@+bob"_s << u"@+bob"_s;
-    QTest::newRow("not listed") << u"a b"_s << u"c"_s << u"a b"_s << u"a b"_s;
-}
-
-void TestMemberList::removeAndRename()
-{
-    QFETCH(QString, entries);
-    QFETCH(QString, nick);
-    QFETCH(QString, afterRemove);
-    QFETCH(QString, afterRename);
-
-    QStringList removed = words(entries);
-    const MemberList::Change removal = MemberList::removeNick(removed, nick);
-    QCOMPARE(removed, words(afterRemove));
-    QCOMPARE(removal.index >= 0, afterRemove != entries);
-
-    QStringList renamed = words(entries);
-    const MemberList::Change rename = MemberList::renameNick(renamed, nick, u"new"_s);
-    QCOMPARE(renamed, words(afterRename));
-    if (rename.index >= 0)
-        QCOMPARE(rename.oldEntry, words(entries).at(rename.index));
 }
 
 void TestMemberList::channelsHolding()
 {
-    const QMap<QString, QStringList> lists = {{u"#b"_s, words(u"@bob x"_s)},
-                                              {u"#a"_s, words(u"+bob"_s)},
-                                              {u"#c"_s, words(u"Bob bobby"_s)},
-                                              {u"#d"_s, QStringList()}};
-    QCOMPARE(MemberList::channelsHolding(lists, u"bob"), (QStringList{u"#a"_s, u"#b"_s}));
-    QCOMPARE(MemberList::channelsHolding(lists, u"x"), QStringList{u"#b"_s});
-    QCOMPARE(MemberList::channelsHolding(lists, u"nobody"), QStringList());
+    MemberLists lists;
+    lists.insert(u"#b"_s, words(u"@bob x"_s));
+    lists.insert(u"#a"_s, words(u"+bob"_s));
+    lists.insert(u"#c"_s, words(u"Bob bobby"_s));
+    lists.insert(u"#d"_s, QStringList());
+    QCOMPARE(lists.channelsHolding(u"bob"_s), (QStringList{u"#a"_s, u"#b"_s}));
+    QCOMPARE(lists.channelsHolding(u"x"_s), QStringList{u"#b"_s});
+    QCOMPARE(lists.channelsHolding(u"nobody"_s), QStringList());
+
+    // The index follows every event.
+    lists.add(u"#d"_s, u"bob"_s);
+    lists.add(u"#e"_s, u"bob"_s);
+    lists.remove(u"#a"_s, u"bob"_s);
+    QCOMPARE(lists.channelsHolding(u"bob"_s), (QStringList{u"#b"_s, u"#d"_s, u"#e"_s}));
+    lists.rename(u"#b"_s, u"bob"_s, u"robert"_s);
+    QCOMPARE(lists.channelsHolding(u"robert"_s), QStringList{u"#b"_s});
+    QCOMPARE(lists.channelsHolding(u"bob"_s), (QStringList{u"#d"_s, u"#e"_s}));
+    lists.insert(u"#d"_s, words(u"@zed"_s));
+    lists.remove(u"#e"_s);
+    QCOMPARE(lists.channelsHolding(u"bob"_s), QStringList());
+    QCOMPARE(lists.channelsHolding(u"zed"_s), QStringList{u"#d"_s});
+    QCOMPARE(lists.value(u"#d"_s), QStringList{u"@zed"_s});
+
+    // Other symbols rank the lists anew; what is not a symbol there is part of no nick.
+    lists.setPrefixSymbols(u"+"_s);
+    QCOMPARE(lists.value(u"#b"_s), words(u"robert x"_s));
+    lists.clear();
+    QVERIFY(lists.isEmpty());
+    QCOMPARE(lists.prefixSymbols(), MemberList::defaultSymbols());
+    QCOMPARE(lists.channelsHolding(u"x"_s), QStringList());
 }
 
 void TestMemberList::completionCandidates_data()
@@ -314,63 +478,58 @@ void TestMemberList::completionCandidates()
     QCOMPARE(MemberList::completionCandidates(words(entries), own), words(candidates));
 }
 
-// The model stays what a rebuild would make of the entries, and while no
-// nick is listed twice each change touches one row, never the whole list.
+// The model stays what a rebuild would make of the entries, and each
+// change touches its rows, never the whole list. A channel lists each nick
+// once; with few nicks the own one comes and goes among them.
 void TestMemberList::completionFollowsRowByRow_data()
 {
     QTest::addColumn<quint32>("seed");
-    QTest::addColumn<bool>("repeats"); // nicks may be listed twice
+    QTest::addColumn<bool>("fewNicks");
     for (quint32 seed : {7u, 8u, 99u}) {
-        QTest::newRow(qPrintable(u"distinct, seed %1"_s.arg(seed))) << seed << false;
-        QTest::newRow(qPrintable(u"repeated, seed %1"_s.arg(seed))) << seed << true;
+        QTest::newRow(qPrintable(u"many nicks, seed %1"_s.arg(seed))) << seed << false;
+        QTest::newRow(qPrintable(u"few nicks, seed %1"_s.arg(seed))) << seed << true;
     }
 }
 
 void TestMemberList::completionFollowsRowByRow()
 {
     QFETCH(quint32, seed);
-    QFETCH(bool, repeats);
+    QFETCH(bool, fewNicks);
     QRandomGenerator random(seed);
-    const QString prefixes = u"~&@%+"_s;
     int fresh = 2; // past the nicks listed at the start
-    // With repeats, nicks come from a small pool (the own nick among them).
-    const auto pick = [&] {
-        const QString nick = repeats ? u"n%1"_s.arg(random.bounded(6)) : u"n%1"_s.arg(fresh++);
-        return (random.bounded(2) ? QString(prefixes.at(random.bounded(5))) : QString()) + nick;
-    };
+    const auto pick = [&] { return fewNicks ? u"n%1"_s.arg(random.bounded(6)) : u"n%1"_s.arg(fresh++); };
 
     QStringListModel model;
     NickCompletion completion;
-    QStringList entries = {u"@n0"_s, u"me"_s, u"+n1"_s};
+    QStringList nicks = {u"n0"_s, u"me"_s, u"n1"_s};
     QString own = u"me"_s;
-    QStringList nicks;
-    for (const QString& entry : std::as_const(entries))
-        nicks << MemberList::stripModePrefix(entry);
     completion.reset(model, nicks, own);
-    QCOMPARE(model.stringList(), MemberList::completionCandidates(entries, own));
+    QCOMPARE(model.stringList(), MemberList::completionCandidates(nicks, own));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
     for (int step = 0; step < 300; ++step) {
         const int kind = random.bounded(10);
-        if (kind < 4 || entries.isEmpty()) {
-            const qsizetype at = random.bounded(int(entries.size()) + 1);
-            entries.insert(at, pick());
-            completion.inserted(model, at, entries.at(at), own);
-        } else if (kind < 7) {
-            const qsizetype at = random.bounded(int(entries.size()));
-            entries.removeAt(at);
-            completion.removed(model, at, own);
-        } else if (kind < 9) {
-            const qsizetype at = random.bounded(int(entries.size()));
-            entries[at] = pick();
-            completion.replaced(model, at, entries.at(at), own);
-        } else {
-            own = random.bounded(2) ? u"me"_s : MemberList::stripModePrefix(pick());
-            completion.setOwnNick(model, own);
+        const QString nick = pick();
+        if (kind < 4 && !nicks.contains(nick)) {
+            const qsizetype at = random.bounded(int(nicks.size()) + 1);
+            nicks.insert(at, nick);
+            completion.moved(model, -1, at, nick, nicks.contains(own));
+        } else if (kind < 7 && !nicks.isEmpty()) {
+            const qsizetype at = random.bounded(int(nicks.size()));
+            nicks.removeAt(at);
+            completion.moved(model, at, -1, QString(), nicks.contains(own));
+        } else if (kind < 9 && !nicks.isEmpty() && !nicks.contains(nick)) {
+            const qsizetype from = random.bounded(int(nicks.size()));
+            nicks.removeAt(from);
+            const qsizetype to = random.bounded(int(nicks.size()) + 1);
+            nicks.insert(to, nick);
+            completion.moved(model, from, to, nick, nicks.contains(own));
+        } else if (kind == 9) {
+            own = random.bounded(2) ? u"me"_s : pick();
+            completion.setOwnNick(model, own, nicks.contains(own));
         }
-        QCOMPARE(model.stringList(), MemberList::completionCandidates(entries, own));
-        if (!repeats)
-            QCOMPARE(resets.count(), 0);
+        QCOMPARE(model.stringList(), MemberList::completionCandidates(nicks, own));
+        QCOMPARE(resets.count(), 0);
     }
 }
 

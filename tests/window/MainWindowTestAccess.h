@@ -55,7 +55,7 @@ struct MainWindowTestAccess
     // Connection control.
     static QString& currentServerId(MainWindow& w) { return w.currentServerId; }
     static bool& receivingList(MainWindow& w) { return w.receivingList; }
-    static QMap<QString, QStringList>& channelUsers(MainWindow& w) { return w.channelUsers; }
+    static MemberLists& channelUsers(MainWindow& w) { return w.channelUsers; }
     static QMap<QString, QStringList>& pendingNames(MainWindow& w) { return w.pendingNames; }
     static QTimer* reconnectTimer(const MainWindow& w) { return w.m_reconnectTimer; }
     static void showConnectDialog(MainWindow& w) { w.showConnectDialog(); }

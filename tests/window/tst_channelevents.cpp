@@ -3,6 +3,7 @@
 // member list panel: its menus and their wire lines, the double click, the
 // split, the own entry's look, completion and the operator test.
 
+#include "MemberList.h"
 #include "ModalWatcher.h"
 #include "WindowFixture.h"
 
@@ -45,7 +46,12 @@ private slots:
 
     void events_data();
     void events();
-    void widgetOrderUntilTheNextTabChange();
+    void oneOrderThroughJoinsRenamesAndTabChanges();
+    void modes_data();
+    void modes();
+    void modeOnAChannelWithoutATab();
+    void burstsInOneRead_data();
+    void burstsInOneRead();
     void namesAreCollectedAndReplaced();
     void topicReplyAndChange();
     void noticesCallForAttention();
@@ -87,6 +93,7 @@ private:
     // The topic bar's text as the user reads it.
     QString topicShown(const QString& channel);
     QStringList wireLinesSince(int count) { return m_server->lines().mid(count); }
+    void checkShownAsStored(const QString& channel);
     void showWindow();
     void submit(const QString& text);
     // A whole listing through "/list"; the directory is current afterwards.
@@ -257,12 +264,19 @@ void TestChannelEvents::events_data()
     const QStringList hi = {u"<dave> hi"_s};
 
     QTest::newRow("another joins")
-        << QString() << QStringList{u":erin!e@h JOIN #a"_s} << allTabs << u"+v @me bob carol erin"_s << b
+        << QString() << QStringList{u":erin!e@h JOIN #a"_s} << allTabs << u"@me +v bob carol erin"_s << b
         << QStringList{u"* erin joined #a"_s} << none << u"dave"_s << hi << none;
     QTest::newRow("the private peer joins")
-        << QString() << QStringList{u":dave!d@h JOIN #a"_s} << allTabs << u"+v @me bob carol dave"_s << b
+        << QString() << QStringList{u":dave!d@h JOIN #a"_s} << allTabs << u"@me +v bob carol dave"_s << b
         << QStringList{u"* dave joined #a"_s} << none << u"dave"_s << (hi + QStringList{u"* dave is back online"_s})
         << none;
+    QTest::newRow("a joiner takes its place")
+        << QString() << QStringList{u":Bobby!b@h JOIN #a"_s, u":al!a@h JOIN #a"_s} << allTabs
+        << u"@me +v al bob Bobby carol"_s << b << QStringList{u"* Bobby joined #a"_s, u"* al joined #a"_s} << none
+        << u"dave"_s << hi << none;
+    QTest::newRow("a join of a nick listed but for case adds nobody")
+        << QString() << QStringList{u":Carol!c@h JOIN #a"_s} << allTabs << a << b
+        << QStringList{u"* Carol joined #a"_s} << none << u"dave"_s << hi << none;
     QTest::newRow("own join")
         << QString() << QStringList{u":me!u@h JOIN #c"_s} << allTabs + u" #c"_s << a << b << none << none << u"#c"_s
         << QStringList{u"* me joined #c"_s} << none;
@@ -302,9 +316,12 @@ void TestChannelEvents::events_data()
         << QString() << QStringList{u":op!o@h KICK #a me :out"_s} << allTabs << u"-"_s << b
         << QStringList{u"* me was kicked by op (out)"_s} << none << u"dave"_s << hi << none;
     QTest::newRow("a member renames")
-        << QString() << QStringList{u":bob!b@h NICK robert"_s} << allTabs << u"@me +v robert carol"_s
-        << u"robert me"_s << QStringList{u"* bob is now known as robert"_s}
+        << QString() << QStringList{u":bob!b@h NICK robert"_s} << allTabs << u"@me +v carol robert"_s
+        << u"me robert"_s << QStringList{u"* bob is now known as robert"_s}
         << QStringList{u"* bob is now known as robert"_s} << u"dave"_s << hi << none;
+    QTest::newRow("a rename takes its new place")
+        << QString() << QStringList{u":carol!c@h NICK al"_s} << allTabs << u"@me +v al bob"_s << u"bob me"_s
+        << QStringList{u"* carol is now known as al"_s} << none << u"dave"_s << hi << none;
     QTest::newRow("own rename shows in every channel")
         << QString() << QStringList{u":me!u@h NICK me2"_s} << allTabs << u"@me2 +v bob carol"_s << u"bob me2"_s
         << QStringList{u"* me is now known as me2"_s} << QStringList{u"* me is now known as me2"_s} << u"dave"_s
@@ -369,35 +386,51 @@ void TestChannelEvents::events()
     QCOMPARE(serverText().mid(serverBefore), serverLines);
     // No pending NAMES outlives its channel.
     QVERIFY(!A::pendingNames(*m_window).contains(u"#a"_s));
-    // The widget shows the current channel's list.
-    if (A::currentTab(*m_window) == u"#a"_s && membersA == u"-"_s)
-        QCOMPARE(users()->count(), 0);
+    // The widget and the completion show the current channel's list, in its order.
+    if (A::currentTab(*m_window) == u"#a"_s)
+        checkShownAsStored(u"#a"_s);
 }
 
-// The stored list takes the JOIN path's order at once; the widget appends
-// and keeps its order until the tab is shown again.
-void TestChannelEvents::widgetOrderUntilTheNextTabChange()
+void TestChannelEvents::checkShownAsStored(const QString& channel)
+{
+    QCOMPARE(A::currentTab(*m_window), channel);
+    const QStringList stored = A::channelUsers(*m_window).value(channel);
+    QCOMPARE(A::memberTexts(*m_window), stored);
+    // Each entry without its prefix (the server's symbols), then the own nick, each once.
+    QStringList candidates;
+    for (const QString& entry : stored)
+        candidates << MemberList::nickOf(entry, A::channelUsers(*m_window).prefixSymbols()).toString();
+    candidates << m_window->connection()->currentNick();
+    candidates.removeDuplicates();
+    auto* model = qobject_cast<QStringListModel*>(A::completer(*m_window)->model());
+    QVERIFY(model);
+    QCOMPARE(model->stringList(), candidates);
+}
+
+// One order, rank then name, in the stored list, the widget and the
+// completion, through NAMES, JOIN, NICK and a tab change.
+void TestChannelEvents::oneOrderThroughJoinsRenamesAndTabChanges()
 {
     startSession();
-    send({u":me!u@h JOIN #x"_s, u":irc.test 353 me = #x :x +voice @op me"_s,
+    send({u":me!u@h JOIN #x"_s, u":irc.test 353 me = #x :x +voice @op me ~owner %half &admin"_s,
           u":irc.test 366 me #x :End of NAMES list"_s});
     sync();
     select(u"#x"_s);
-    QCOMPARE(A::memberTexts(*m_window), words(u"@op +voice me x"_s));
+    QCOMPARE(A::memberTexts(*m_window), words(u"~owner &admin @op %half +voice me x"_s));
 
     send({u":dave!d@h JOIN #x"_s, u":op!o@h NICK boss"_s});
     sync();
-    QCOMPARE(members(u"#x"_s), u"+voice @boss dave me x"_s);
-    QCOMPARE(A::memberTexts(*m_window), words(u"+voice me x dave @boss"_s));
+    QCOMPARE(members(u"#x"_s), u"~owner &admin @boss %half +voice dave me x"_s);
+    checkShownAsStored(u"#x"_s);
 
     select(u"#a"_s);
     select(u"#x"_s);
-    QCOMPARE(A::memberTexts(*m_window), words(u"+voice @boss dave me x"_s));
+    checkShownAsStored(u"#x"_s);
 
-    // A rename in place can put an entry out of order; the next join puts it back.
-    send({u":dave!d@h NICK zack"_s, u":erin!e@h JOIN #x"_s});
+    send({u":dave!d@h NICK zack"_s, u":erin!e@h JOIN #x"_s, u":owner!o@h NICK Aaron"_s});
     sync();
-    QCOMPARE(members(u"#x"_s), u"+voice @boss erin me x zack"_s);
+    QCOMPARE(members(u"#x"_s), u"~Aaron &admin @boss %half +voice erin me x zack"_s);
+    checkShownAsStored(u"#x"_s);
 }
 
 void TestChannelEvents::namesAreCollectedAndReplaced()
@@ -515,9 +548,9 @@ void TestChannelEvents::ownNickChange()
     send({u":me!u@h NICK me2"_s});
     sync();
     QCOMPARE(m_window->connection()->currentNick(), u"me2"_s);
-    // The widget: the old own item goes, the new one comes last, still away.
-    QCOMPARE(A::memberTexts(*m_window), words(u"+v bob carol @me2"_s));
-    QVERIFY(users()->item(3)->font().italic());
+    // The widget: the own item takes its place under the new nick, still away.
+    QCOMPARE(A::memberTexts(*m_window), words(u"@me2 +v bob carol"_s));
+    QVERIFY(users()->item(0)->font().italic());
     auto* model = qobject_cast<QStringListModel*>(A::completer(*m_window)->model());
     QVERIFY(model);
     QCOMPARE(model->stringList(), words(u"me2 v bob carol"_s));
@@ -707,6 +740,142 @@ void TestChannelEvents::linesWithoutAName()
     submit(u"/raw PING :after"_s);
     QVERIFY(m_server->waitForLine(u"PING :after"_s));
     QCOMPARE(wireLinesSince(before), QStringList{u"PING :after"_s});
+}
+
+void TestChannelEvents::modes_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("membersA");
+    QTest::addColumn<QStringList>("linesA"); // new lines only
+    QTest::addColumn<bool>("operator_");
+
+    const QString a = u"@me +v bob carol"_s;
+    const auto modeLines = [](const QStringList& lines) {
+        QStringList shown;
+        for (const QString& line : lines)
+            shown << u"* "_s + line;
+        return shown;
+    };
+    const auto row = [&](const char* name, const QStringList& script, const QString& members,
+                         const QStringList& lines, bool operator_ = true) {
+        QTest::newRow(name) << script << members << modeLines(lines) << operator_;
+    };
+
+    row("an op is given", {u":me!u@h MODE #a +o bob"_s}, u"@bob @me +v carol"_s, {u"me sets mode +o bob"_s});
+    row("several letters, several members", {u":me!u@h MODE #a +ov-v carol bob v"_s}, u"@carol @me +bob v"_s,
+        {u"me sets mode +ov-v carol bob v"_s});
+    row("taking the op leaves the voice",
+        {u":me!u@h MODE #a +v bob"_s, u":me!u@h MODE #a +o bob"_s, u":me!u@h MODE #a -o bob"_s},
+        u"@me +bob +v carol"_s,
+        {u"me sets mode +v bob"_s, u"me sets mode +o bob"_s, u"me sets mode -o bob"_s});
+    row("a voice below the op changes nothing shown", {u":me!u@h MODE #a +v me"_s, u":me!u@h MODE #a -v me"_s}, a,
+        {u"me sets mode +v me"_s, u"me sets mode -v me"_s});
+    row("the own op is taken", {u":op!o@h MODE #a -o me"_s}, u"+v bob carol me"_s, {u"op sets mode -o me"_s},
+        false);
+    row("the own op is taken, a half-op given", {u":op!o@h MODE #a -o+h me me"_s}, u"%me +v bob carol"_s,
+        {u"op sets mode -o+h me me"_s});
+    row("the own voice is kept", {u":op!o@h MODE #a +v me"_s, u":op!o@h MODE #a -o me"_s}, u"+me +v bob carol"_s,
+        {u"op sets mode +v me"_s, u"op sets mode -o me"_s}, false);
+    row("a ban is shown", {u":me!u@h MODE #a +b bob!*@*"_s}, a, {u"me sets mode +b bob!*@*"_s});
+    row("channel flags from the server", {u":irc.test MODE #a +nt"_s}, a, {u"irc.test sets mode +nt"_s});
+    row("a key and a limit take their parameters", {u":me!u@h MODE #a +kol key bob 5"_s}, u"@bob @me +v carol"_s,
+        {u"me sets mode +kol key bob 5"_s});
+    row("multi-prefix names fill the set",
+        {u":irc.test 353 me = #a :@+alice ~&carol +bob @me"_s, u":irc.test 366 me #a :End of NAMES list"_s,
+         u":me!u@h MODE #a -o alice"_s, u":me!u@h MODE #a -q carol"_s},
+        u"&carol @me +alice +bob"_s, {u"me sets mode -o alice"_s, u"me sets mode -q carol"_s});
+    row("the server's own prefixes",
+        {u":irc.test 005 me PREFIX=(Yov)!@+ :are supported by this server"_s, u":op!o@h MODE #a +Y bob"_s,
+         u":op!o@h MODE #a +h carol"_s},
+        u"!bob @me +v carol"_s, {u"op sets mode +Y bob"_s, u"op sets mode +h carol"_s});
+    // Hostile input changes no member it cannot name.
+    row("too few parameters", {u":op!o@h MODE #a +oo bob"_s}, u"@bob @me +v carol"_s, {u"op sets mode +oo bob"_s});
+    row("a nick not listed", {u":op!o@h MODE #a +o zed"_s}, a, {u"op sets mode +o zed"_s});
+    row("unknown letters", {u":op!o@h MODE #a +Zo bob"_s}, u"@bob @me +v carol"_s, {u"op sets mode +Zo bob"_s});
+    row("a prefix twice, or taken from one without it", {u":op!o@h MODE #a +oo-v bob bob carol"_s},
+        u"@bob @me +v carol"_s, {u"op sets mode +oo-v bob bob carol"_s});
+}
+
+void TestChannelEvents::modes()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, membersA);
+    QFETCH(QStringList, linesA);
+    QFETCH(bool, operator_);
+
+    startSession();
+    const qsizetype before = lines(u"#a"_s).size();
+    const qsizetype bBefore = lines(u"#b"_s).size();
+    send(script);
+    sync();
+    QCOMPARE(members(u"#a"_s), membersA);
+    QCOMPARE(lines(u"#a"_s).mid(before), linesA);
+    QCOMPARE(lines(u"#b"_s).size(), bBefore);
+    checkShownAsStored(u"#a"_s);
+    QCOMPARE(A::isUserOperator(*m_window, u"#a"_s), operator_);
+    QCOMPARE(!A::tabs(*m_window).value(u"#a"_s).editTopicBtn->isHidden(), operator_);
+}
+
+// Just given the op in a channel that is not shown, the user may edit its topic there.
+void TestChannelEvents::modeOnAChannelWithoutATab()
+{
+    startSession();
+    send({u":op!o@h MODE #zz +o bob"_s, u":op!o@h MODE #b +o me"_s});
+    sync();
+    QCOMPARE(A::tabNames(*m_window), words(u"Server #a #b dave"_s));
+    QCOMPARE(members(u"#b"_s), u"@me bob"_s);
+    QCOMPARE(lines(u"#b"_s).constLast(), u"* op sets mode +o me"_s);
+    QVERIFY(A::isUserOperator(*m_window, u"#b"_s));
+    select(u"#b"_s);
+    QVERIFY(!A::tabs(*m_window).value(u"#b"_s).editTopicBtn->isHidden());
+    checkShownAsStored(u"#b"_s);
+}
+
+// Many member events in one read (a netsplit, a mass op): the widget and
+// the completion list come out as the stored list, in its order.
+void TestChannelEvents::burstsInOneRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected"); // the members of #big once the burst is in
+    QTest::newRow("quits") << u"quit"_s << u"@me m01 m03 m05 m07 m09"_s;
+    QTest::newRow("ops") << u"op"_s << u"@m01 @m03 @m05 @m07 @m09 @me m00 m02 m04 m06 m08"_s;
+    QTest::newRow("renames") << u"nick"_s << u"@me a01 a03 a05 a07 a09 m00 m02 m04 m06 m08"_s;
+}
+
+void TestChannelEvents::burstsInOneRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    startSession();
+    // Ten members the test names, and enough others to make the burst long.
+    QStringList names = {u"@me"_s};
+    for (int i = 0; i < 10; ++i)
+        names << u"m%1"_s.arg(i, 2, 10, QChar(u'0'));
+    QStringList others;
+    for (int i = 0; i < 200; ++i)
+        others << u"x%1"_s.arg(i, 3, 10, QChar(u'0'));
+    send({u":me!u@h JOIN #big"_s, u":irc.test 353 me = #big :"_s + (names + others).join(u' '),
+          u":irc.test 366 me #big :End of NAMES list"_s});
+    sync();
+    select(u"#big"_s);
+
+    QByteArray burst;
+    for (const QString& other : std::as_const(others))
+        burst += ":" + other.toUtf8() + "!u@h QUIT :*.net *.split\r\n";
+    for (int i = 1; i < 10; i += 2) {
+        const QByteArray nick = u"m%1"_s.arg(i, 2, 10, QChar(u'0')).toUtf8();
+        const QByteArray even = u"m%1"_s.arg(i - 1, 2, 10, QChar(u'0')).toUtf8();
+        if (kind == u"quit"_s)
+            burst += ":" + even + "!u@h QUIT :*.net *.split\r\n";
+        else if (kind == u"op"_s)
+            burst += ":me!u@h MODE #big +o " + nick + "\r\n";
+        else
+            burst += ":" + nick + "!u@h NICK a" + nick.mid(1) + "\r\n";
+    }
+    m_server->send(burst);
+    sync();
+    QCOMPARE(members(u"#big"_s), expected);
+    checkShownAsStored(u"#big"_s);
 }
 
 void TestChannelEvents::menuEntries_data()
@@ -940,10 +1109,10 @@ void TestChannelEvents::completion()
     select(u"#a"_s);
     send({u":erin!e@h JOIN #a"_s});
     sync();
-    QCOMPARE(candidates(), words(u"v me bob carol erin"_s));
+    QCOMPARE(candidates(), words(u"me v bob carol erin"_s));
     send({u":bob!b@h NICK robert"_s, u":carol!c@h QUIT :gone"_s, u":erin!e@h PART #a"_s});
     sync();
-    QCOMPARE(candidates(), words(u"v me robert"_s));
+    QCOMPARE(candidates(), words(u"me v robert"_s));
     send({u":irc.test 353 me = #a :@me zed"_s, u":irc.test 366 me #a :End of NAMES list"_s});
     sync();
     QCOMPARE(candidates(), words(u"me zed"_s));
