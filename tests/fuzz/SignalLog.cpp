@@ -11,6 +11,9 @@ SignalLog::SignalLog(QObject *sender)
     for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
         if (meta->method(i).methodType() != QMetaMethod::Signal)
             continue;
+        // The end of a read says how the bytes were cut, not what they said.
+        if (meta->method(i).name() == "linesHandled")
+            continue;
         const int slot = int(m_signals.size());
         m_signals.append(i);
         QMetaObject::connect(sender, i, this, firstSlot + slot, Qt::DirectConnection);
