@@ -1,5 +1,7 @@
 #include "EmojiPicker.h"
 
+#include "ThemeManager.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QGridLayout>
@@ -56,13 +58,11 @@ QList<EmojiGroup> emojiGroups()
     };
 }
 
-// The default font draws a few emoji (😀, ❤️) in black from a text face that
-// has them; naming the colour face first draws every one in colour. The
-// sheet still sets the size.
+// Every emoji in colour; the sheet still sets the size.
 QFont emojiFont()
 {
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Noto Color Emoji"), font.family()});
+    font.setFamilies({ThemeManager::colourEmojiFamily(), font.family()});
     return font;
 }
 

@@ -120,11 +120,6 @@ bool mayStartEmoji(QStringView text, int i)
 
 } // namespace
 
-QString colourEmojiFamily()
-{
-    return QStringLiteral("Noto Color Emoji");
-}
-
 QList<TextRun> emojiRuns(QStringView text)
 {
     QList<TextRun> runs;

@@ -11,9 +11,6 @@ struct TextRun
     bool operator==(const TextRun& o) const { return start == o.start && length == o.length; }
 };
 
-// The face that draws every emoji in colour, as the emoji picker does.
-QString colourEmojiFamily();
-
 // The stretches of `text` that are drawn as emoji, whole sequences at a time
 // (skin tones, joined pictographs, flags, keycaps), adjacent ones merged.
 // A character that is text by default counts only with U+FE0F after it, and

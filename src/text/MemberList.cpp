@@ -267,15 +267,6 @@ void ChannelMembers::forgetLists()
     m_nicksKept = false;
 }
 
-QStringList ChannelMembers::names() const
-{
-    QStringList names;
-    names.reserve(size());
-    for (const quint32 slot : m_order)
-        names.append(m_members[slot].prefixes + m_members[slot].nick);
-    return names;
-}
-
 qsizetype ChannelMembers::rowOf(const QString& nick) const
 {
     const auto slot = m_slotOf.constFind(nick);

@@ -79,8 +79,6 @@ public:
     QString entry(qsizetype row) const;
     QStringList entries() const;
     QStringList nicks() const;
-    // Each member with all of its prefixes, as NAMES with multi-prefix lists them.
-    QStringList names() const;
     bool contains(const QString& nick) const { return m_slotOf.contains(nick); }
     qsizetype rowOf(const QString& nick) const;
     // The first row whose nick is `nick` but for case; -1 when none.
@@ -147,7 +145,6 @@ public:
 
     bool isEmpty() const { return m_channels.isEmpty(); }
     bool contains(const QString& channel) const { return m_channels.contains(channel); }
-    QStringList keys() const { return m_channels.keys(); }
     // Null when the channel has no list.
     const ChannelMembers* find(const QString& channel) const;
     // The channel's entries in the list's order; none when it has no list.

@@ -35,4 +35,8 @@ public:
     // the dark one while the rest of the window stays light.
     static QString tabWidgetStyleSheet(const QString& theme);
     static QString userListStyleSheet(const QString& theme);
+
+    // The face that draws every emoji in colour. Named first before a text
+    // face, it keeps a few emoji (😀, ❤️) from coming in black from that face.
+    static QString colourEmojiFamily() { return QStringLiteral("Noto Color Emoji"); }
 };

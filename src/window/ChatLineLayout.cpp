@@ -1,6 +1,7 @@
 #include "ChatLineLayout.h"
 
 #include "EmojiRuns.h"
+#include "ThemeManager.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -81,7 +82,7 @@ QList<QTextLayout::FormatRange> bodyFormats(const QString& body, const QTextChar
     if (!emoji.isEmpty()) {
         QTextCharFormat colour;
         const QStringList chat = font.families().isEmpty() ? QStringList{font.family()} : font.families();
-        colour.setFontFamilies(QStringList{colourEmojiFamily()} + chat);
+        colour.setFontFamilies(QStringList{ThemeManager::colourEmojiFamily()} + chat);
         for (const TextRun& run : emoji)
             formats.append(range(run.start, run.length, colour));
     }

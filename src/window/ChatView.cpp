@@ -309,17 +309,20 @@ void ChatView::setTop(ScrollTop top)
 
 void ChatView::scrollSteps(int steps)
 {
-    ScrollTop top = current();
-    for (int i = 0; i < std::abs(steps); ++i)
-        top = clamped(steps > 0 ? stepDown(top) : stepUp(top));
-    setTop(top);
+    moveTop(steps, &ChatView::stepDown, &ChatView::stepUp);
 }
 
 void ChatView::scrollPages(int pages)
 {
+    moveTop(pages, &ChatView::pageDown, &ChatView::pageUp);
+}
+
+void ChatView::moveTop(int times, Move down, Move up)
+{
+    const Move move = times > 0 ? down : up;
     ScrollTop top = current();
-    for (int i = 0; i < std::abs(pages); ++i)
-        top = clamped(pages > 0 ? pageDown(top) : pageUp(top));
+    for (int i = 0; i < std::abs(times); ++i)
+        top = clamped((this->*move)(top));
     setTop(top);
 }
 
@@ -707,10 +710,8 @@ void ChatView::mouseReleaseEvent(QMouseEvent* event)
         const ChatLink* link = linkAt(event->position().toPoint());
         if (link && link->href == pressed)
             emit anchorClicked(QUrl(link->href));
-    } else if (hasSelection()) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard->supportsSelection())
-            clipboard->setText(selectedText(), QClipboard::Selection);
+    } else {
+        offerSelection();
     }
     event->accept();
 }
@@ -738,6 +739,12 @@ void ChatView::selectLine(const QPoint& point)
 {
     const int line = positionAt(point).line;
     setSelection({line, 0}, {line, plainLength(line)});
+    offerSelection();
+}
+
+// What is selected goes to the platform's selection, for a middle click elsewhere.
+void ChatView::offerSelection()
+{
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
         clipboard->setText(selectedText(), QClipboard::Selection);

@@ -206,6 +206,9 @@ private:
     void setTop(ScrollTop top);
     void scrollSteps(int steps);
     void scrollPages(int pages);
+    using Move = ScrollTop (ChatView::*)(ScrollTop);
+    // `times` moves down, or up when negative, each kept within the lines.
+    void moveTop(int times, Move down, Move up);
     void scrollToTop() { setTop({}); }
     void scrollToBottom() { setTop(bottomTop()); }
     ScrollTop stepDown(ScrollTop top);
@@ -218,6 +221,7 @@ private:
     qreal pageHeight() const;
 
     void selectLine(const QPoint& point);
+    void offerSelection();
     void extendSelection(const QPoint& point);
     void autoScroll();
     void notifyInserted(int first);

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 HighlightTabBar::HighlightTabBar(QWidget* parent)
     : QTabBar(parent)
     , m_theme(QStringLiteral("light"))
@@ -21,8 +23,8 @@ HighlightTabBar::HighlightTabBar(QWidget* parent)
     // The bar scrolls (and brings tabs into view) before anyone hears of it:
     // buttons come with the current tab and after each scroll step.
     connect(this, &QTabBar::currentChanged, this, &HighlightTabBar::giveButtonsInView);
-    const QList<QToolButton*> scrollButtons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-    for (QToolButton* scroll : scrollButtons) {
+    m_scrollButtons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (QToolButton* scroll : std::as_const(m_scrollButtons)) {
         connect(scroll, &QToolButton::clicked, this, &HighlightTabBar::giveButtonsInView);
         // The scroll buttons come and go as the tabs overflow the bar and fit again.
         scroll->installEventFilter(this);
@@ -32,7 +34,8 @@ HighlightTabBar::HighlightTabBar(QWidget* parent)
 bool HighlightTabBar::eventFilter(QObject* watched, QEvent* event)
 {
     const bool shownOrHidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
-    if (shownOrHidden && watched->parent() == this && !m_expandingQueued) {
+    // Only the scroll buttons are watched.
+    if (shownOrHidden && !m_expandingQueued) {
         // Not from inside the bar's own layout, which shows and hides them.
         m_expandingQueued = true;
         QMetaObject::invokeMethod(this, &HighlightTabBar::matchExpandingToRoom, Qt::QueuedConnection);
@@ -47,10 +50,8 @@ bool HighlightTabBar::eventFilter(QObject* watched, QEvent* event)
 void HighlightTabBar::matchExpandingToRoom()
 {
     m_expandingQueued = false;
-    bool overflowing = false;
-    const QList<QToolButton*> scrollButtons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-    for (const QToolButton* scroll : scrollButtons)
-        overflowing = overflowing || scroll->isVisibleTo(this);
+    const bool overflowing = std::any_of(m_scrollButtons.cbegin(), m_scrollButtons.cend(),
+                                         [this](const QToolButton* scroll) { return scroll->isVisibleTo(this); });
     if (overflowing && expanding()) {
         m_expandWhenRoom = true;
         setExpanding(false);
@@ -169,16 +170,21 @@ void HighlightTabBar::setLeftButtonMaker(std::function<void(int)> make)
     m_makeLeftButton = std::move(make);
     if (!m_makeLeftButton)
         return;
-    for (int i = 0; i < count(); ++i) {
-        if (!tabButton(i, LeftSide) && (!isVisible() || isInView(i)))
-            m_makeLeftButton(i);
-    }
+    for (int i = 0; i < count(); ++i)
+        giveButtonIfInView(i);
 }
 
 void HighlightTabBar::tabInserted(int index)
 {
     QTabBar::tabInserted(index);
-    if (m_makeLeftButton && !tabButton(index, LeftSide) && (!isVisible() || isInView(index)))
+    if (m_makeLeftButton)
+        giveButtonIfInView(index);
+}
+
+// While the bar is hidden, every tab counts as in view.
+void HighlightTabBar::giveButtonIfInView(int index)
+{
+    if (!tabButton(index, LeftSide) && (!isVisible() || isInView(index)))
         m_makeLeftButton(index);
 }
 
@@ -226,10 +232,8 @@ void HighlightTabBar::giveButtonsInView()
     m_buttonsQueued = false;
     if (!m_makeLeftButton || !isVisible())
         return;
-    for (int i = firstTabInView(); i < count() && isInView(i); ++i) {
-        if (!tabButton(i, LeftSide))
-            m_makeLeftButton(i);
-    }
+    for (int i = firstTabInView(); i < count() && isInView(i); ++i)
+        giveButtonIfInView(i);
 }
 
 void HighlightTabBar::resizeEvent(QResizeEvent* event)
@@ -298,7 +302,7 @@ QSize HighlightTabBar::cachedSize(int index, const SizeKey& key, const std::func
             m_sizeHints.clear();
         m_sizeHints.insert(key, size);
     }
-    if (last.size() <= at || last.size() > size_t(count()))
+    if (last.size() != size_t(count()))
         last.resize(size_t(count()));
     if (at < last.size())
         last[at] = {key, size};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QSize>
 #include <QString>
@@ -16,6 +17,7 @@ class QColor;
 class QPaintEvent;
 class QStylePainter;
 class QTimer;
+class QToolButton;
 
 // A tab bar that can mark tabs as needing attention: a marked tab's label is
 // drawn bold and blinks between the highlight colour and black.
@@ -86,6 +88,7 @@ private:
     bool isInView(int index) const;
     bool lacksButtonInView() const;
     void giveButtonsInView();
+    void giveButtonIfInView(int index);
     void matchExpandingToRoom();
 
     // What a tab's size depends on under the window's style sheets: its
@@ -146,6 +149,7 @@ private:
     QString m_theme;
     int m_blinkInterval = 500;
     std::function<void(int)> m_makeLeftButton;
+    QList<QToolButton*> m_scrollButtons; // the base bar's own, shown while the tabs overflow
     bool m_buttonsQueued = false;
     bool m_expandingQueued = false;
     bool m_expandWhenRoom = false; // expanding was turned off while the tabs overflow

@@ -172,10 +172,8 @@ void MainWindow::openTabForLine(const QString& name)
     }
     recordTab(name);
     m_pendingTabs.add(name, fromServer);
-    if (m_pendingTabs.size() == 1) {
-        const auto makeWaitingTabs = [this] { makePendingTabs(); };
-        QTimer::singleShot(0, this, makeWaitingTabs);
-    }
+    if (m_pendingTabs.size() == 1)
+        QTimer::singleShot(0, this, &MainWindow::makePendingTabs);
 }
 
 // The record and what the server must hear of a new tab; the page comes with buildTab.
@@ -229,10 +227,8 @@ void MainWindow::makePendingTabs()
 {
     while (!m_pendingTabs.isEmpty() && tabTurnHasRoom())
         makeOnePendingTab();
-    if (!m_pendingTabs.isEmpty()) {
-        const auto makeWaitingTabs = [this] { makePendingTabs(); };
-        QTimer::singleShot(0, this, makeWaitingTabs);
-    }
+    if (!m_pendingTabs.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::makePendingTabs);
 }
 
 // Returns the name of the tab made, or an empty name when none waits.
